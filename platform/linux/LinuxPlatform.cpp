@@ -1,0 +1,16 @@
+#include "platform/linux/LinuxPlatform.h"
+
+#include <csignal>
+#include <cstdlib>
+
+namespace orvinta {
+
+LinuxPlatform::LinuxPlatform() : services_{settings_, forms_, clipboard_, files_, clock_, system_} {}
+
+void PrepareProcess()
+{
+    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 0);
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+}  // namespace orvinta
