@@ -19,7 +19,7 @@ mainfrmWindow::mainfrmWindow()
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
 
-    Command1 = new QPushButton(QStringLiteral("Capture Screen"), client);
+    Command1 = new CommandButton(QStringLiteral("Capture Screen"), client);
     PlaceTwips(*Command1, 660, 240, 1215, 975);
     Command1->setAutoDefault(false);
     Command1->setDefault(false);

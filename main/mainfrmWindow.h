@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/controls/CommandButton.h"
 #include "platform/controls/ImageControl.h"
 
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
-#include <QPushButton>
 #include <QTimer>
 
 namespace orvinta {
@@ -19,7 +19,7 @@ public:
 
     QWidget* client;
     QTimer* Timer1;
-    QPushButton* Command1;
+    CommandButton* Command1;
     ImageControl* Orvinta;
     QMenu* file;
     QAction* options;

@@ -3,6 +3,7 @@
 #include "platform/Attempt.h"
 
 #include <QEvent>
+#include <QTimer>
 
 namespace orvinta {
 
@@ -53,6 +54,8 @@ void Form::Unload()
     QWidget* window = window_.data();
     window_ = nullptr;
     window->hide();
+    // A timer ticks only while its window is loaded, not until the deferred delete.
+    for (QTimer* timer : window->findChildren<QTimer*>()) timer->stop();
     // The window may be unloaded from one of its own handlers: delete it once that returns.
     window->deleteLater();
     loadedForms_.Unloaded();
