@@ -1,0 +1,256 @@
+// The INI settings store on a settings folder of the test's own.
+#include "platform/PlatformError.h"
+#include "platform/linux/IniSettingsStore.h"
+#include "tests/capture/FileTestSupport.h"
+#include "tests/support/Xvfb.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <unistd.h>
+
+namespace orvinta {
+namespace {
+
+namespace fs = std::filesystem;
+using test::EnvironmentVariable;
+using test::ReadFile;
+using test::TemporaryFolder;
+
+class SettingsStoreTest : public testing::Test {
+protected:
+    std::string Config() const { return home.Path() + "/config"; }
+    fs::path Folder() const { return fs::path(Config()) / "Orvinta"; }
+    fs::path IniFile() const { return Folder() / "Orvinta.ini"; }
+    std::string FileText() const { return ReadFile(IniFile()); }
+    void WriteFile(const std::string& text) const
+    {
+        fs::create_directories(Folder());
+        std::ofstream(IniFile(), std::ios::binary) << text;
+    }
+    QString Read(const QString& key, const QString& section = QStringLiteral("Options"))
+    {
+        return store.ReadSetting(QStringLiteral("Orvinta"), section, key);
+    }
+    void Write(const QString& key, const QString& text, const QString& section = QStringLiteral("Options"))
+    {
+        store.WriteSetting(QStringLiteral("Orvinta"), section, key, text);
+    }
+
+    TemporaryFolder home;
+    EnvironmentVariable homeVariable{"HOME", home.Path()};
+    EnvironmentVariable configVariable{"XDG_CONFIG_HOME", Config()};
+    IniSettingsStore store;
+};
+
+struct AwkwardValue {
+    const char* name;
+    QString text;
+};
+
+class AwkwardValueTest : public SettingsStoreTest, public testing::WithParamInterface<AwkwardValue> {};
+
+TEST_P(AwkwardValueTest, ReadsBackExactlyAsWritten)
+{
+    Write(QStringLiteral("Directory"), GetParam().text);
+    Write(QStringLiteral("Preview"), QStringLiteral("1"));
+    EXPECT_EQ(Read(QStringLiteral("Directory")), GetParam().text);
+    EXPECT_EQ(IniSettingsStore().ReadSetting(QStringLiteral("Orvinta"), QStringLiteral("Options"),
+                                             QStringLiteral("Directory")),
+              GetParam().text);
+    EXPECT_EQ(Read(QStringLiteral("Preview")), QStringLiteral("1"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, AwkwardValueTest,
+    testing::Values(AwkwardValue{"Empty", QString()}, AwkwardValue{"OneBlank", QStringLiteral(" ")},
+                    AwkwardValue{"BlanksOnly", QStringLiteral("    ")},
+                    AwkwardValue{"OuterBlanks", QStringLiteral("  /home/a b/  ")},
+                    AwkwardValue{"Tabs", QStringLiteral("\t/x\t")},
+                    AwkwardValue{"Commas", QStringLiteral("a,b, c,")},
+                    AwkwardValue{"Semicolons", QStringLiteral(";x;y ; z")},
+                    AwkwardValue{"Hashes", QStringLiteral("#x # y")},
+                    AwkwardValue{"Equals", QStringLiteral("=a=b==")},
+                    AwkwardValue{"LeadingQuote", QStringLiteral("\"quoted\"")},
+                    AwkwardValue{"LoneQuote", QStringLiteral("\"")},
+                    AwkwardValue{"InnerQuotes", QStringLiteral("it's \"x\"")},
+                    AwkwardValue{"Backslashes", QStringLiteral("C:\\Shots\\")},
+                    AwkwardValue{"EscapeLookalikes", QStringLiteral("\"\\n\\u0041\\\"")},
+                    AwkwardValue{"BracketedLikeASection", QStringLiteral("[Options]")},
+                    AwkwardValue{"NonAscii", QStringLiteral("/home/jürgen/Bilder/日本/\U0001F600")},
+                    AwkwardValue{"Newlines", QStringLiteral("line one\nline two\r\n[Options]\nDirectory=x\n")},
+                    AwkwardValue{"ControlCharacters", QStringLiteral("a\x01" "b\x7f")},
+                    AwkwardValue{"LoneSurrogate", QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b")},
+                    AwkwardValue{"LongPath", QStringLiteral("/") + QString(3999, u'p')}),
+    [](const testing::TestParamInfo<AwkwardValue>& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsStoreTest, PlainValuesAreStoredAsTyped)
+{
+    Write(QStringLiteral("Directory"), QStringLiteral("/home/user/Pictures, old;#1=2 \"x\""));
+    Write(QStringLiteral("Preview"), QStringLiteral("0"));
+    EXPECT_EQ(FileText(), "[Options]\nDirectory=/home/user/Pictures, old;#1=2 \"x\"\nPreview=0\n");
+}
+
+TEST_F(SettingsStoreTest, WriteKeepsEveryOtherLineOfTheFile)
+{
+    WriteFile("; written by hand\n"
+              "[Window]\n"
+              "Left = 10\n"
+              "\n"
+              "[Options]\n"
+              "# the folder\n"
+              "Directory = /old\n"
+              "Other=kept\n"
+              "\n"
+              "; about the last section\n"
+              "[Last]\r\n"
+              "Directory=/not/this/one\r\n");
+    Write(QStringLiteral("Directory"), QStringLiteral("/new"));
+    Write(QStringLiteral("Preview"), QStringLiteral("1"));
+    Write(QStringLiteral("Key"), QStringLiteral("v"), QStringLiteral("Added"));
+    EXPECT_EQ(FileText(), "; written by hand\n"
+                          "[Window]\n"
+                          "Left = 10\n"
+                          "\n"
+                          "[Options]\n"
+                          "# the folder\n"
+                          "Directory=/new\n"
+                          "Other=kept\n"
+                          "Preview=1\n"
+                          "\n"
+                          "; about the last section\n"
+                          "[Last]\r\n"
+                          "Directory=/not/this/one\r\n"
+                          "\r\n"
+                          "[Added]\r\n"
+                          "Key=v\r\n");
+    EXPECT_EQ(Read(QStringLiteral("Directory"), QStringLiteral("Last")), QStringLiteral("/not/this/one"));
+}
+
+TEST_F(SettingsStoreTest, WriteKeepsTheFileMode)
+{
+    WriteFile("[Options]\nPreview=0\n");
+    fs::permissions(IniFile(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    Write(QStringLiteral("Preview"), QStringLiteral("1"));
+    EXPECT_EQ(fs::status(IniFile()).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+struct HandEditedFile {
+    const char* name;
+    const char* file;
+    QString directory;
+};
+
+class HandEditedFileTest : public SettingsStoreTest, public testing::WithParamInterface<HandEditedFile> {};
+
+TEST_P(HandEditedFileTest, ReadsTheValue)
+{
+    WriteFile(GetParam().file);
+    EXPECT_EQ(Read(QStringLiteral("Directory")), GetParam().directory);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HandEditedFileTest,
+    testing::Values(
+        HandEditedFile{"Plain", "[Options]\nDirectory=/x\n", QStringLiteral("/x")},
+        HandEditedFile{"BlanksAroundTheSign", "  [ Options ]  \n\tDirectory   =   /x y  \n", QStringLiteral("/x y")},
+        HandEditedFile{"WindowsLineEnds", "[Options]\r\nDirectory=/x\r\n", QStringLiteral("/x")},
+        HandEditedFile{"ByteOrderMark", "\xEF\xBB\xBF[Options]\nDirectory=/x\n", QStringLiteral("/x")},
+        HandEditedFile{"NoFinalLineEnd", "[Options]\nDirectory=/x", QStringLiteral("/x")},
+        HandEditedFile{"QuotedWithComment", "[Options]\nDirectory=\" a\\tb \" ; note\n", QStringLiteral(" a\tb ")},
+        HandEditedFile{"UnclosedQuote", "[Options]\nDirectory=\"/x\n", QStringLiteral("/x")},
+        HandEditedFile{"FirstOfTwo", "[Options]\nDirectory=/1\n[Options]\nDirectory=/2\n", QStringLiteral("/1")},
+        HandEditedFile{"InAnotherSection", "[Other]\nDirectory=/x\n", QString()},
+        HandEditedFile{"BeforeAnySection", "Directory=/x\n[Options]\n", QString()},
+        HandEditedFile{"CommentedOut", "[Options]\n;Directory=/x\n#Directory=/y\n", QString()},
+        HandEditedFile{"OtherCase", "[options]\ndirectory=/x\n", QString()},
+        HandEditedFile{"NotAnIniFile", "\x89PNG\r\n\x1a\n\x00\x01", QString()}),
+    [](const testing::TestParamInfo<HandEditedFile>& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsStoreTest, AbsentKeyMissingFileAndMissingFolderReadEmpty)
+{
+    EXPECT_EQ(Read(QStringLiteral("Directory")), QString());
+    WriteFile("[Options]\nPreview=1\n");
+    EXPECT_EQ(Read(QStringLiteral("Directory")), QString());
+}
+
+TEST_F(SettingsStoreTest, UnreadableFileReadsEmpty)
+{
+    fs::create_directories(IniFile());  // a folder where the file should be: unreadable for root too
+    EXPECT_EQ(Read(QStringLiteral("Directory")), QString());
+}
+
+TEST_F(SettingsStoreTest, FileWithoutReadPermissionReadsEmpty)
+{
+    if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
+    WriteFile("[Options]\nDirectory=/x\n");
+    fs::permissions(IniFile(), fs::perms::owner_write);
+    EXPECT_EQ(Read(QStringLiteral("Directory")), QString());
+}
+
+TEST_F(SettingsStoreTest, ReadSeesChangesMadeOutside)
+{
+    Write(QStringLiteral("Directory"), QStringLiteral("/first"));
+    WriteFile("[Options]\nDirectory=/changed\n");
+    EXPECT_EQ(Read(QStringLiteral("Directory")), QStringLiteral("/changed"));
+}
+
+TEST_F(SettingsStoreTest, KeyNamesCannotBreakTheFile)
+{
+    const QString keys[] = {QStringLiteral("a=b"), QStringLiteral("[Options]"), QStringLiteral(";c"),
+                            QStringLiteral("#d"), QStringLiteral(" e "), QStringLiteral("f\ng=h"),
+                            QStringLiteral("%41"), QStringLiteral("\"i\"")};
+    Write(QStringLiteral("Directory"), QStringLiteral("/x"));
+    for (const QString& key : keys) Write(key, key + QStringLiteral("!"));
+    for (const QString& key : keys) EXPECT_EQ(Read(key), key + QStringLiteral("!")) << key.toStdString();
+    EXPECT_EQ(Read(QStringLiteral("Directory")), QStringLiteral("/x"));
+    EXPECT_EQ(Read(QStringLiteral("A")), QString());
+}
+
+class ConfigHomeTest : public SettingsStoreTest, public testing::WithParamInterface<std::optional<std::string>> {};
+
+TEST_P(ConfigHomeTest, FallsBackToDotConfigInHome)
+{
+    EnvironmentVariable config("XDG_CONFIG_HOME", GetParam());
+    Write(QStringLiteral("Preview"), QStringLiteral("1"));
+    EXPECT_EQ(ReadFile(fs::path(home.Path()) / ".config/Orvinta/Orvinta.ini"), "[Options]\nPreview=1\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(UnsetOrEmpty, ConfigHomeTest, testing::Values(std::nullopt, std::string()));
+
+// Writes that cannot be stored fail and leave the stored value as it was.
+TEST_F(SettingsStoreTest, FolderThatCannotBeCreatedFailsTheWrite)
+{
+    std::ofstream(Config()) << "a file where the settings folder should be";
+    EXPECT_THROW(Write(QStringLiteral("Directory"), QStringLiteral("/x")), PlatformError);
+    EXPECT_EQ(Read(QStringLiteral("Directory")), QString());
+}
+
+TEST_F(SettingsStoreTest, WriteBeyondTheFileSizeLimitFailsAndKeepsTheOldFile)
+{
+    Write(QStringLiteral("Directory"), QStringLiteral("/old"));
+    const std::string before = FileText();
+    {
+        test::FileSizeLimit limit(64);
+        ASSERT_TRUE(limit.Active());
+        EXPECT_THROW(Write(QStringLiteral("Directory"), QString(200, u'x')), PlatformError);
+    }
+    EXPECT_EQ(FileText(), before);
+    EXPECT_EQ(test::EntriesIn(Folder()), 1u) << "a temporary file was left behind";
+}
+
+TEST_F(SettingsStoreTest, ReadOnlyFolderFailsTheWriteAndKeepsTheOldValue)
+{
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    Write(QStringLiteral("Directory"), QStringLiteral("/old"));
+    fs::permissions(Folder(), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_THROW(Write(QStringLiteral("Directory"), QStringLiteral("/new")), PlatformError);
+    EXPECT_EQ(Read(QStringLiteral("Directory")), QStringLiteral("/old"));
+}
+
+}  // namespace
+}  // namespace orvinta
