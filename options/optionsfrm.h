@@ -9,10 +9,12 @@ namespace orvinta {
 // The options dialog: the save folder and the preview switch.
 class optionsfrm : public FormOf<optionsfrmWindow> {
 public:
-    optionsfrm(LoadedForms& loadedForms, Platform& platform);
+    optionsfrm(LoadedForms& loadedForms, Platform& platform, DriveSource& drives = SystemDrives());
 
     const char* Name() const override { return "optionsfrm"; }
 
+    void Command1_Click();
+    void Drive1_Change();
     void Form_Load() override;
 
 protected:
@@ -20,6 +22,7 @@ protected:
 
 private:
     Platform& platform_;
+    DriveSource& drives_;
 };
 
 }  // namespace orvinta

@@ -1,14 +1,27 @@
 #pragma once
 
+#include "platform/controls/CheckBox.h"
+#include "platform/controls/DriveList.h"
+#include "platform/controls/FolderList.h"
+
+#include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 
 namespace orvinta {
 
-// The options dialog in its design state.
+// The options dialog in its design state: a plain window, so Esc does not close it.
 class optionsfrmWindow : public QWidget {
     Q_OBJECT
 public:
-    optionsfrmWindow();
+    explicit optionsfrmWindow(DriveSource& drives);
+
+    DriveList* Drive1;
+    QPushButton* Command1;
+    FolderList* Dir1;
+    CheckBox* Check2;
+    CheckBox* Check1;
+    QLabel* Label1;
 };
 
 }  // namespace orvinta

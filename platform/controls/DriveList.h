@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QComboBox>
+
+#include <vector>
+
+namespace orvinta {
+
+// Where a drive list finds the drives: the mount paths of the file systems a user can browse.
+class DriveSource {
+public:
+    virtual ~DriveSource() = default;
+
+    virtual std::vector<QString> Drives() = 0;
+};
+
+// The drives of this computer; the platform backend defines it.
+DriveSource& SystemDrives();
+
+// A drop-down list of drives, each shown by its mount path. It starts on the drive
+// that holds the process's current folder and reports Change only when the user
+// picks another drive; nothing else moves it.
+class DriveList : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DriveList(DriveSource& source, QWidget* parent = nullptr);
+
+    // The text of the current drive; throws PlatformError when there is none.
+    QString Drive() const;
+
+signals:
+    void Change();
+
+private:
+    void Picked(int index);
+
+    int shown_ = -1;
+};
+
+}  // namespace orvinta
