@@ -1,0 +1,224 @@
+#include "bench/ScreenRun.h"
+
+#include "bench/NoisyScreen.h"
+#include "bench/ProcessMemory.h"
+#include "bench/Results.h"
+#include "bench/ScreenFloor.h"
+#include "bench/StepLog.h"
+#include "bench/TimedPlatform.h"
+#include "main/SettingsKeys.h"
+#include "main/mainfrm.h"
+#include "options/optionsfrm.h"
+#include "platform/Attempt.h"
+#include "platform/LoadedForms.h"
+#include "platform/linux/LinuxPlatform.h"
+#include "preview/previewfrm.h"
+#include "tests/support/Xvfb.h"
+
+#include <QApplication>
+#include <QWindow>
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+namespace orvinta::bench {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const std::string kOutside = "(outside platform calls)";
+
+// Lets queued window events run out, so that no capture pays for the one before.
+void Settle()
+{
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(150);
+    while (Clock::now() < end) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+bool WaitUntilExposed(QWidget& window)
+{
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < end) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (window.windowHandle() != nullptr && window.windowHandle()->isExposed()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// A store that cannot keep "Directory" would send every save to "/", the folder of an empty one.
+bool StoresValues(SettingsStore& store, const QString& folder)
+{
+    return Attempt([&] { store.WriteSetting(kApplication, kSection, kDirectoryKey, folder); }) &&
+           Attempt([&] {
+               if (store.ReadSetting(kApplication, kSection, kDirectoryKey) != folder) throw std::exception();
+           });
+}
+
+std::size_t BmpFileBytes(const fs::path& folder)
+{
+    std::size_t bytes = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".bmp") bytes += entry.file_size();
+    return bytes;
+}
+
+// One process's windows and platform, and the captures and floors it runs.
+class ScreenBench {
+public:
+    ScreenBench(Platform& real, const std::string& home, const std::string& display)
+        : settings_(real.settings),
+          timed_(real, log_),
+          preview_(loadedForms_, timed_.Services()),
+          options_(loadedForms_, timed_.Services()),
+          main_(loadedForms_, timed_.Services(), preview_, options_),
+          home_(home),
+          floor_(display)
+    {
+    }
+
+    bool Start()
+    {
+        Attempt([&] { timed_.Services().forms.ShowModeless(main_); });
+        const bool shown = main_.IsLoaded() && WaitUntilExposed(main_.Window());
+        Settle();
+        log_.Take();
+        return shown;
+    }
+
+    void MeasureMemory(double pictureBytes)
+    {
+        Results::Emit(std::cout, "memory", "picture", pictureBytes);
+        Results::Emit(std::cout, "memory", "before", static_cast<double>(ResidentBytes()));
+        for (int n = 1; n <= kMemoryCaptures; ++n) {
+            Capture(true);
+            if (n == 1) Results::Emit(std::cout, "memory", "after first", static_cast<double>(ResidentBytes()));
+        }
+        Results::Emit(std::cout, "memory", "after last", static_cast<double>(ResidentBytes()));
+        Results::Emit(std::cout, "memory", "peak", static_cast<double>(PeakResidentBytes()));
+    }
+
+    // Rounds of preview off, preview on and floor, so that a slow spell of the
+    // machine weighs on all three alike. The first round warms up and is not kept.
+    void MeasureTimes(int runs)
+    {
+        Results::EmitNote(std::cout, "grab", floor_.UsesSharedMemory() ? "MIT-SHM" : "XGetImage");
+        Results::Emit(std::cout, "size", "bmp bytes", static_cast<double>(floor_.BmpBytes()));
+        for (int round = 0; round <= runs; ++round) {
+            const bool keep = round > 0;
+            for (const bool preview : {false, true}) {
+                const CaptureTiming timing = Capture(preview);
+                if (!keep) continue;
+                const std::string mode = preview ? "preview on" : "preview off";
+                Results::Emit(std::cout, "capture", mode, timing.total);
+                Results::Emit(std::cout, "saved", mode, timing.savedBytes > 0 ? 1 : 0);
+                if (timing.savedBytes > 0)
+                    Results::Emit(std::cout, "size", "saved bytes", static_cast<double>(timing.savedBytes));
+                double platform = 0;
+                for (const Step& step : timing.steps) {
+                    Results::Emit(std::cout, "steps " + mode, step.name, step.milliseconds);
+                    platform += step.milliseconds;
+                }
+                Results::Emit(std::cout, "steps " + mode, kOutside, timing.total - platform);
+            }
+            const FloorTiming floor = Floor();
+            if (!keep) continue;
+            Results::Emit(std::cout, "floor", "grab + write", floor.grabMilliseconds + floor.writeMilliseconds);
+            Results::Emit(std::cout, "floor", "grab", floor.grabMilliseconds);
+            Results::Emit(std::cout, "floor", "write", floor.writeMilliseconds);
+        }
+    }
+
+private:
+    struct CaptureTiming {
+        double total;
+        std::vector<Step> steps;
+        std::size_t savedBytes;
+    };
+
+    // A fresh folder per run: two saves within one second would otherwise collide.
+    fs::path NewFolder()
+    {
+        const fs::path folder = fs::path(home_) / ("run-" + std::to_string(++folders_));
+        fs::create_directories(folder);
+        return folder;
+    }
+
+    CaptureTiming Capture(bool preview)
+    {
+        const fs::path folder = NewFolder();
+        settings_.WriteSetting(kApplication, kSection, kDirectoryKey, QString::fromStdString(folder.string()));
+        settings_.WriteSetting(kApplication, kSection, kPreviewKey, QString::number(preview ? 1 : 0));
+        log_.Take();
+        const Clock::time_point start = Clock::now();
+        main_.TakeScreenshot();
+        const double total = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        CaptureTiming timing{total, log_.Take(), BmpFileBytes(folder)};
+        fs::remove_all(folder);
+        Settle();
+        return timing;
+    }
+
+    FloorTiming Floor()
+    {
+        const fs::path folder = NewFolder();
+        const FloorTiming timing = floor_.Measure((folder / "floor.bmp").string());
+        fs::remove_all(folder);
+        Settle();
+        return timing;
+    }
+
+    SettingsStore& settings_;
+    StepLog log_;
+    TimedPlatform timed_;
+    LoadedForms loadedForms_{[] {}};
+    previewfrm preview_;
+    optionsfrm options_;
+    mainfrm main_;
+    std::string home_;
+    ScreenFloor floor_;
+    int folders_ = 0;
+};
+
+}  // namespace
+
+int MeasureScreen(int runs)
+{
+    test::XTestEnvironment environment;
+    PaintNoisyBackground(environment.Display());
+
+    PrepareProcess();
+    int argc = 1;
+    char name[] = "orvinta_bench";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Orvinta"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    int status = 1;
+    {
+        LinuxPlatform real;
+        ScreenBench bench(real.Services(), environment.Home(), environment.Display());
+        if (!StoresValues(real.Services().settings, QString::fromStdString(environment.Home() + "/probe")))
+            std::cerr << "orvinta_bench: the settings store keeps no folder, so the saves would go elsewhere\n";
+        else if (!bench.Start())
+            std::cerr << "orvinta_bench: the main window did not come up\n";
+        else {
+            bench.MeasureMemory(4.0 * environment.Width() * environment.Height());
+            bench.MeasureTimes(runs);
+            status = 0;
+        }
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return status;
+}
+
+}  // namespace orvinta::bench
