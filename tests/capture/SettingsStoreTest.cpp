@@ -51,6 +51,11 @@ struct AwkwardValue {
     QString text;
 };
 
+void PrintTo(const AwkwardValue& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class AwkwardValueTest : public SettingsStoreTest, public testing::WithParamInterface<AwkwardValue> {};
 
 TEST_P(AwkwardValueTest, ReadsBackExactlyAsWritten)
@@ -144,6 +149,11 @@ struct HandEditedFile {
     const char* file;
     QString directory;
 };
+
+void PrintTo(const HandEditedFile& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class HandEditedFileTest : public SettingsStoreTest, public testing::WithParamInterface<HandEditedFile> {};
 
