@@ -1,5 +1,6 @@
 #include "platform/linux/PrintKeyState.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/keysym.h>
@@ -42,14 +43,13 @@ public:
     {
         bool pressed = false;
         while (XPending(display_) > 0) {
-            XEvent event;
-            XNextEvent(display_, &event);
-            // Xlib hands XKB map changes to clients that did not select them as MappingNotify too.
-            if (event.type == MappingNotify) {
-                if (event.xmapping.request == MappingKeyboard) LookUpPrintKeys();
+            XkbEvent event;
+            XNextEvent(display_, &event.core);
+            if (IsKeyboardMapChange(event)) {
+                LookUpPrintKeys();
                 continue;
             }
-            XGenericEventCookie& cookie = event.xcookie;
+            XGenericEventCookie& cookie = event.core.xcookie;
             if (cookie.type != GenericEvent || cookie.extension != opcode_) continue;
             if (!XGetEventData(display_, &cookie)) continue;
             pressed = Apply(cookie.evtype, *static_cast<const XIRawEvent*>(cookie.data)) || pressed;
@@ -61,17 +61,22 @@ public:
     bool AnyDown() const { return !down_.empty(); }
 
 private:
-    RawKeyboard(Display* display, int opcode) : display_(display), opcode_(opcode) { LookUpPrintKeys(); }
+    RawKeyboard(Display* display, int opcode) : display_(display), opcode_(opcode)
+    {
+        SelectMapChanges();
+        LookUpPrintKeys();
+    }
 
-    // Version 2.1 and later get raw events also while another client grabs the
-    // keyboard, as a desktop's own Print hot key does; a 2.0 server still works
-    // without that.
+    // Only clients of version 2.1 and later get raw events while another client
+    // grabs the keyboard, as a desktop's own Print hot key does once pressed; under
+    // 2.0 the release would be lost and the key would look held for ever.
     static bool SelectRawKeyEvents(Display* display, int& opcode)
     {
         int firstEvent = 0, firstError = 0;
         if (!XQueryExtension(display, "XInputExtension", &opcode, &firstEvent, &firstError)) return false;
         int major = 2, minor = 2;
-        if (XIQueryVersion(display, &major, &minor) != Success || major < 2) return false;
+        if (XIQueryVersion(display, &major, &minor) != Success || major < 2 || (major == 2 && minor < 1))
+            return false;
         unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
         XISetMask(bits, XI_RawKeyPress);
         XISetMask(bits, XI_RawKeyRelease);
@@ -79,6 +84,27 @@ private:
         XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
         XFlush(display);
         return true;
+    }
+
+    // An XKB server tells a client of map changes (setxkbmap, xmodmap) only when it
+    // asks; a server without XKB sends MappingNotify to everyone.
+    void SelectMapChanges()
+    {
+        int opcode = 0, firstError = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+        if (!XkbQueryExtension(display_, &opcode, &xkbEvent_, &firstError, &major, &minor)) {
+            xkbEvent_ = -1;
+            return;
+        }
+        XkbSelectEventDetails(display_, XkbUseCoreKbd, XkbMapNotify, XkbKeySymsMask, XkbKeySymsMask);
+        XkbSelectEventDetails(display_, XkbUseCoreKbd, XkbNewKeyboardNotify, XkbNKN_KeycodesMask,
+                              XkbNKN_KeycodesMask);
+    }
+
+    bool IsKeyboardMapChange(const XkbEvent& event) const
+    {
+        if (event.core.type == MappingNotify) return event.core.xmapping.request == MappingKeyboard;
+        return event.core.type == xkbEvent_ &&
+               (event.any.xkb_type == XkbMapNotify || event.any.xkb_type == XkbNewKeyboardNotify);
     }
 
     // True when the event was a press of a Print key.
@@ -114,6 +140,7 @@ private:
 
     Display* display_;
     int opcode_;
+    int xkbEvent_ = -1;
     std::bitset<kKeycodes> printKeys_;
     std::set<std::pair<int, int>> down_;  // source device, keycode
 };

@@ -51,6 +51,11 @@ struct TickCase {
     std::vector<std::string> calls;
 };
 
+void PrintTo(const TickCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class TickTest : public MainWindowTest, public ::testing::WithParamInterface<TickCase> {};
 
 TEST_P(TickTest, ActsOnTheKeyStateAndDoneSSAsItFindsThem)
@@ -88,6 +93,11 @@ struct NestedTickCase {
     const char* name;
     bool startedByWatcher;
 };
+
+void PrintTo(const NestedTickCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class TickInsideCaptureTest : public MainWindowTest, public ::testing::WithParamInterface<NestedTickCase> {};
 
