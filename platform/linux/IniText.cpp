@@ -89,15 +89,16 @@ QString Unquoted(const QString& text)
             continue;
         }
         const QChar next = text[++i];
+        const QString hex = text.mid(i + 1, 4);
         bool isHex = false;
-        const ushort code = next == u'u' ? text.mid(i + 1, 4).toUShort(&isHex, 16) : 0;
+        const ushort code = next == u'u' && hex.size() == 4 ? hex.toUShort(&isHex, 16) : 0;
         if (next == u'n')
             value += u'\n';
         else if (next == u'r')
             value += u'\r';
         else if (next == u't')
             value += u'\t';
-        else if (isHex && text.mid(i + 1, 4).size() == 4) {
+        else if (isHex) {
             value += QChar(code);
             i += 4;
         } else if (next == u'\\' || next == u'"')
