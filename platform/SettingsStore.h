@@ -10,7 +10,7 @@ class SettingsStore {
 public:
     virtual ~SettingsStore() = default;
 
-    // An absent key reads as the empty text; throws PlatformError when the store cannot be read.
+    // An absent key, or a store that cannot be read, reads as the empty text.
     virtual QString ReadSetting(const QString& application, const QString& section, const QString& key) = 0;
     // Stored whole when the call returns; throws PlatformError when it cannot be.
     virtual void WriteSetting(const QString& application, const QString& section, const QString& key,
