@@ -1,6 +1,6 @@
 #include "platform/linux/LinuxModule1.h"
 
-#include "platform/linux/ScreenGrab.h"
+#include "platform/Attempt.h"
 #include "platform/linux/WindowPlacement.h"
 
 #include <QClipboard>
@@ -22,10 +22,7 @@ void LinuxModule1::keybd_event(std::uint8_t bVk, std::uint8_t, std::uint32_t dwF
     if (!printDown_) return;
     printDown_ = false;
     // keybd_event reports nothing: a failed grab just leaves the clipboard as it was.
-    try {
-        QGuiApplication::clipboard()->setImage(GrabWholeScreen(), QClipboard::Clipboard);
-    } catch (...) {
-    }
+    Attempt([&] { QGuiApplication::clipboard()->setImage(screen_.GrabWholeScreen(), QClipboard::Clipboard); });
 }
 
 std::int16_t LinuxModule1::GetKeyState(std::int32_t nVirtKey)

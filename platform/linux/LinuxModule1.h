@@ -2,6 +2,7 @@
 
 #include "platform/Module1.h"
 #include "platform/linux/PrintKeyState.h"
+#include "platform/linux/ScreenGrab.h"
 
 namespace orvinta {
 
@@ -17,6 +18,7 @@ public:
 
 private:
     PrintKeyState printKey_;
+    ScreenGrab screen_;
     bool printDown_ = false;
 };
 
