@@ -1,15 +1,92 @@
 #include "platform/linux/WindowSync.h"
 
+#include "platform/Attempt.h"
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <utility>
+
 namespace orvinta {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kUnmapTimeout = 1s;
+constexpr auto kUnmapPoll = 2ms;
+// A compositor gives no sign when it has drawn the screen anew; a few frames' time.
+constexpr auto kCompositorRedraw = 100ms;
+
+// The ancestor of a window that is a child of the root: a window manager's frame.
+Window TopLevelAncestor(Display* display, Window window)
+{
+    XErrorTrap trap(display);
+    for (;;) {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return window;
+        if (children != nullptr) XFree(children);
+        if (parent == root || parent == 0) return window;
+        window = parent;
+    }
+}
+
+// A window that no longer exists is not mapped.
+bool IsMapped(Display* display, Window window)
+{
+    XErrorTrap trap(display);
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state != IsUnmapped;
+}
+
+}  // namespace
 
 void WindowSync::ExpectHidden(QWidget& window)
 {
-    hidden_.append(&window);
+    HiddenWindow hidden{&window, window.winId(), window.winId()};
+    Attempt([&] {
+        SyncWithQt();
+        hidden.frame = TopLevelAncestor(display_.Get(), hidden.window);
+    });
+    hidden_.append(hidden);
 }
 
 void WindowSync::WaitUntilHiddenWindowsAreOffScreen()
 {
-    hidden_.clear();
+    if (hidden_.isEmpty()) return;
+    const QList<HiddenWindow> hidden = std::exchange(hidden_, {});
+    Attempt([&] {
+        SyncWithQt();
+        const auto deadline = std::chrono::steady_clock::now() + kUnmapTimeout;
+        auto anyOnScreen = [&] {
+            for (const HiddenWindow& window : hidden)
+                if (OnScreen(window)) return true;
+            return false;
+        };
+        while (anyOnScreen() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(kUnmapPoll);
+        if (CompositorRuns()) std::this_thread::sleep_for(kCompositorRedraw);
+    });
+}
+
+// A window shown again since it was hidden is not waited for.
+bool WindowSync::OnScreen(const HiddenWindow& hidden)
+{
+    if (hidden.widget != nullptr && hidden.widget->isVisible()) return false;
+    Display* display = display_.Get();
+    return IsMapped(display, hidden.window) || (hidden.frame != hidden.window && IsMapped(display, hidden.frame));
+}
+
+bool WindowSync::CompositorRuns()
+{
+    Display* display = display_.Get();
+    const std::string selection = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));
+    const Atom atom = XInternAtom(display, selection.c_str(), False);
+    return XGetSelectionOwner(display, atom) != 0;
 }
 
 }  // namespace orvinta
