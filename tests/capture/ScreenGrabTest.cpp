@@ -1,0 +1,54 @@
+#include "platform/linux/ScreenGrab.h"
+#include "tests/capture/TestDesktop.h"
+#include "tests/support/XvfbEnvironment.h"
+
+#include <gtest/gtest.h>
+
+namespace orvinta::test {
+namespace {
+
+class ScreenGrabTest : public ::testing::Test {
+protected:
+    ScreenGrabTest() { desktop.PaintPattern(); }
+
+    QRect Screen() const { return QRect(0, 0, environment->Width(), environment->Height()); }
+
+    TestDesktop desktop;
+    ScreenGrab grab;
+};
+
+TEST_F(ScreenGrabTest, PictureIsTheWholeScreenAsDrawn)
+{
+    const QRect window(37, 21, 100, 50);
+    const QRgb colour = qRgb(200, 10, 30);
+    desktop.ShowPlainWindow(window, colour);
+
+    const CapturedPicture picture = grab.GrabWholeScreen();
+
+    ASSERT_EQ(picture.size(), Screen().size());
+    ASSERT_EQ(picture.format(), QImage::Format_RGB32);
+    int wrong = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            // The raw word, not pixel(): Format_RGB32 wants its unused byte opaque.
+            const QRgb expected = window.contains(x, y) ? colour : TestDesktop::PatternAt(x, y);
+            if (row[x] != expected && wrong++ == 0)
+                ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << row[x] << " for " << expected;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(ScreenGrabTest, EarlierPictureKeepsItsPixels)
+{
+    const CapturedPicture first = grab.GrabWholeScreen();
+    desktop.PaintPattern(1);
+    const CapturedPicture second = grab.GrabWholeScreen();
+
+    EXPECT_EQ(TestDesktop::FirstPointOffPattern(first, Screen(), 0), std::nullopt);
+    EXPECT_EQ(TestDesktop::FirstPointOffPattern(second, Screen(), 1), std::nullopt);
+}
+
+}  // namespace
+}  // namespace orvinta::test
