@@ -149,7 +149,7 @@ TimedPlatform::TimedPlatform(Platform& real, StepLog& log)
       files_(real.files, log),
       clock_(real.clock, log),
       system_(real.system, log),
-      services_{settings_, forms_, clipboard_, files_, clock_, system_}
+      services_{settings_, forms_, clipboard_, files_, clock_, system_, real.drives}
 {
 }
 

@@ -7,14 +7,11 @@
 
 namespace orvinta {
 
-optionsfrm::optionsfrm(LoadedForms& loadedForms, Platform& platform, DriveSource& drives)
-    : FormOf(loadedForms), platform_(platform), drives_(drives)
-{
-}
+optionsfrm::optionsfrm(LoadedForms& loadedForms, Platform& platform) : FormOf(loadedForms), platform_(platform) {}
 
 std::unique_ptr<QWidget> optionsfrm::Design()
 {
-    auto window = std::make_unique<optionsfrmWindow>(drives_);
+    auto window = std::make_unique<optionsfrmWindow>(platform_.drives);
     OnEvent(window->Command1, &QPushButton::clicked, [this] { Command1_Click(); });
     OnEvent(window->Drive1, &DriveList::Change, [this] { Drive1_Change(); });
     return window;

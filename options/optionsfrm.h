@@ -9,7 +9,7 @@ namespace orvinta {
 // The options dialog: the save folder and the preview switch.
 class optionsfrm : public FormOf<optionsfrmWindow> {
 public:
-    optionsfrm(LoadedForms& loadedForms, Platform& platform, DriveSource& drives = SystemDrives());
+    optionsfrm(LoadedForms& loadedForms, Platform& platform);
 
     const char* Name() const override { return "optionsfrm"; }
 
@@ -22,7 +22,6 @@ protected:
 
 private:
     Platform& platform_;
-    DriveSource& drives_;
 };
 
 }  // namespace orvinta

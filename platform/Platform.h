@@ -2,6 +2,7 @@
 
 #include "platform/Clipboard.h"
 #include "platform/Clock.h"
+#include "platform/DriveSource.h"
 #include "platform/FileSystem.h"
 #include "platform/FormRuntime.h"
 #include "platform/Module1.h"
@@ -17,6 +18,7 @@ struct Platform {
     FileSystem& files;
     Clock& clock;
     Module1& system;
+    DriveSource& drives;
 };
 
 }  // namespace orvinta

@@ -1,21 +1,10 @@
 #pragma once
 
+#include "platform/DriveSource.h"
+
 #include <QComboBox>
 
-#include <vector>
-
 namespace orvinta {
-
-// Where a drive list finds the drives: the mount paths of the file systems a user can browse.
-class DriveSource {
-public:
-    virtual ~DriveSource() = default;
-
-    virtual std::vector<QString> Drives() = 0;
-};
-
-// The drives of this computer; the platform backend defines it.
-DriveSource& SystemDrives();
 
 // A drop-down list of drives, each shown by its mount path. It starts on the drive
 // that holds the process's current folder and reports Change only when the user

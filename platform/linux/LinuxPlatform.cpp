@@ -5,7 +5,7 @@
 
 namespace orvinta {
 
-LinuxPlatform::LinuxPlatform() : services_{settings_, forms_, clipboard_, files_, clock_, system_} {}
+LinuxPlatform::LinuxPlatform() : services_{settings_, forms_, clipboard_, files_, clock_, system_, drives_} {}
 
 void PrepareProcess()
 {

@@ -5,6 +5,7 @@
 #include "platform/linux/LinuxFileSystem.h"
 #include "platform/linux/LinuxModule1.h"
 #include "platform/linux/LocalClock.h"
+#include "platform/linux/MountedDrives.h"
 #include "platform/linux/QtClipboard.h"
 #include "platform/linux/X11FormRuntime.h"
 
@@ -24,6 +25,7 @@ private:
     LinuxFileSystem files_;
     LocalClock clock_;
     LinuxModule1 system_;
+    MountedDrives drives_;
     Platform services_;
 };
 

@@ -47,10 +47,4 @@ std::vector<QString> MountedDrives::Drives()
     return BrowsableDrives(mountPoints);
 }
 
-DriveSource& SystemDrives()
-{
-    static MountedDrives drives;
-    return drives;
-}
-
 }  // namespace orvinta

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/controls/DriveList.h"
+#include "platform/DriveSource.h"
 
 #include <vector>
 

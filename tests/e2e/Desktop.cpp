@@ -35,7 +35,9 @@ WindowGeometry GeometryOf(const std::string& window)
 
 void ClickAt(int x, int y)
 {
-    Run({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"});
+    // No --sync: it waits for a motion that never comes when the pointer is there already.
+    // The click follows the move on the same connection, so it lands at x, y.
+    Run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "1"});
 }
 
 void Keys(const std::vector<std::string>& keys)

@@ -109,7 +109,7 @@ class DriveChangeTest : public OptionsTest, public ::testing::WithParamInterface
 TEST_P(DriveChangeTest, PickingADriveMovesTheFolderListOnlyWhenTheDriveOpens)
 {
     const QString drive = GetParam().ready ? folders["other"] : folders["not-mounted"];
-    drives.drives = {QStringLiteral("/"), drive};
+    fake.drives = {QStringLiteral("/"), drive};
     optionsfrmWindow& dialog = Open();
     ASSERT_EQ(dialog.Drive1->Drive(), QStringLiteral("/"));
 

@@ -102,7 +102,7 @@ TEST_F(OptionsTest, AFileIsNoFolderToOpen)
 // The load handler never sets the drive list, so the two may show different drives.
 TEST_F(OptionsTest, AStoredFolderOnAnotherDriveLeavesTheDriveListOnItsInitialDrive)
 {
-    drives.drives = {QStringLiteral("/"), folders.Root()};
+    fake.drives = {QStringLiteral("/"), folders.Root()};
     ASSERT_FALSE(CurrentFolder().startsWith(folders.Root()));
 
     optionsfrmWindow& dialog = Open();

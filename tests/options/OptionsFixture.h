@@ -14,7 +14,7 @@
 
 namespace orvinta::test {
 
-// Drives as a test gives them.
+// Drives as a test of the drive list gives them.
 class FakeDrives : public DriveSource {
 public:
     std::vector<QString> drives{QStringLiteral("/")};
@@ -71,10 +71,9 @@ protected:
     QString Stored(const char* key) { return fake.settings[QString::fromLatin1(key)]; }
 
     FolderTree folders;
-    FakeDrives drives;
     FakePlatform fake;
     previewfrm preview{fake.loadedForms, fake.Services()};
-    optionsfrm options{fake.loadedForms, fake.Services(), drives};
+    optionsfrm options{fake.loadedForms, fake.Services()};
     mainfrm main{fake.loadedForms, fake.Services(), preview, options};
 };
 

@@ -31,7 +31,7 @@ std::string AxisName(Axis axis)
 }  // namespace
 
 FakePlatform::FakePlatform()
-    : loadedForms([this] { programEnded = true; }), services_{*this, *this, *this, *this, *this, *this}
+    : loadedForms([this] { programEnded = true; }), services_{*this, *this, *this, *this, *this, *this, *this}
 {
 }
 

@@ -20,7 +20,8 @@ class FakePlatform : public SettingsStore,
                      public Clipboard,
                      public FileSystem,
                      public Clock,
-                     public Module1 {
+                     public Module1,
+                     public DriveSource {
 public:
     FakePlatform();
 
@@ -45,6 +46,7 @@ public:
     std::deque<std::int16_t> keyStates;  // GetKeyState pops these; 0 once empty
     std::vector<std::pair<QString, CapturedPicture>> saved;
     std::vector<std::pair<QString, QString>> informationBoxes;  // text, title
+    std::vector<QString> drives{QStringLiteral("/")};
     LoadedForms loadedForms;
     bool programEnded = false;
 
@@ -85,6 +87,8 @@ public:
     std::int32_t SetWindowPos(HWND hWnd, HWND hWndInsertAfter, std::int32_t X, std::int32_t Y, std::int32_t cx,
                               std::int32_t cy, std::uint32_t wFlags) override;
     void Sleep(std::uint32_t dwMilliseconds) override;
+
+    std::vector<QString> Drives() override { return drives; }
 
 private:
     void Record(const std::string& name, const std::string& arguments = {});
