@@ -2,6 +2,7 @@
 #include "options/optionsfrm.h"
 #include "platform/Attempt.h"
 #include "platform/LoadedForms.h"
+#include "platform/WindowLook.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "preview/previewfrm.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Orvinta"));
     QApplication::setApplicationVersion(QStringLiteral("1.00"));
     QApplication::setOrganizationName(QStringLiteral("Quenrick"));
+    ApplyWindowLook();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/orvinta/orvinta.ico")));
     // The program ends when no window is loaded, hidden ones counting; Qt's own rule counts only visible ones.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,4 +1,6 @@
 // Unit tests run real widgets without a display.
+#include "platform/WindowLook.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    orvinta::ApplyWindowLook();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,4 +1,5 @@
 // Tests of the real platform layer, each process on a private X server.
+#include "platform/WindowLook.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "tests/support/Xvfb.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     orvinta::PrepareProcess();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    orvinta::ApplyWindowLook();
     const int status = RUN_ALL_TESTS();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return status;
