@@ -30,7 +30,7 @@ void PreviewFixture::SetUp()
 {
     if (GetParam() == WindowManager::Openbox) {
         if (test::Run({"sh", "-c", "command -v openbox >/dev/null"}) != 0) GTEST_SKIP() << "openbox is not installed";
-        windowManager_.emplace(std::vector<std::string>{"sh", "-c", "exec openbox --sm-disable 2>/dev/null"});
+        windowManager_.emplace(std::vector<std::string>{"sh", "-c", "exec openbox --sm-disable >/dev/null 2>&1"});
         ASSERT_TRUE(x_.WindowManagerFramesNewWindows());
     }
     std::filesystem::create_directories(shots_);

@@ -4,12 +4,11 @@
 
 #include <gmock/gmock.h>
 
-#include <algorithm>
-
 namespace orvinta::test {
 namespace {
 
 using ::testing::Contains;
+using ::testing::Not;
 
 const Desktop kFirst{qRgb(200, 0, 0), qRgb(0, 200, 0), qRgb(0, 0, 200), qRgb(200, 200, 0)};
 const Desktop kSecond{qRgb(0, 200, 200), qRgb(200, 0, 200), qRgb(90, 90, 90), qRgb(250, 130, 10)};
@@ -18,8 +17,7 @@ using PreviewWindowTest = PreviewFixture;
 
 bool IsAbove(XWindows& x, unsigned long window)
 {
-    const auto states = x.NetWmState(window);
-    return std::find(states.begin(), states.end(), "_NET_WM_STATE_ABOVE") != states.end();
+    return ::testing::Value(x.Atoms(window, "_NET_WM_STATE"), Contains("_NET_WM_STATE_ABOVE"));
 }
 
 TEST_P(PreviewWindowTest, FirstCaptureShowsThePictureTopmostAtThePlacement)
@@ -32,7 +30,7 @@ TEST_P(PreviewWindowTest, FirstCaptureShowsThePictureTopmostAtThePlacement)
     EXPECT_EQ(FindWindow("Preview Screenshot"), std::to_string(window));
     ASSERT_TRUE(Eventually([&] { return x_.IsMapped(window); }));
     EXPECT_EQ(x_.OuterGeometry(window), ExpectedPlacement());
-    EXPECT_THAT(x_.NetWmState(window), Contains("_NET_WM_STATE_ABOVE"));
+    EXPECT_TRUE(IsAbove(x_, window));
 
     const Rectangle client = x_.ClientGeometry(window);
     EXPECT_EQ(preview_.Controls().Orvinta->geometry(), QRect(0, 0, client.width, client.height));
@@ -41,6 +39,11 @@ TEST_P(PreviewWindowTest, FirstCaptureShowsThePictureTopmostAtThePlacement)
         // The frame and the title bar are within the outer size.
         EXPECT_LT(client.width, ExpectedPlacement().width);
         EXPECT_LT(client.height, ExpectedPlacement().height);
+        // A fixed dialog border with only the close box.
+        const auto actions = x_.Atoms(window, "_NET_WM_ALLOWED_ACTIONS");
+        EXPECT_THAT(actions, Contains("_NET_WM_ACTION_CLOSE"));
+        EXPECT_THAT(actions, Not(Contains("_NET_WM_ACTION_RESIZE")));
+        EXPECT_THAT(actions, Not(Contains("_NET_WM_ACTION_MAXIMIZE_HORZ")));
     }
 }
 
@@ -99,7 +102,7 @@ TEST_P(PreviewWindowTest, ClosedWindowComesBackAtThePlacementWithTheNewPicture)
     window = PreviewWindow();
     ASSERT_TRUE(Eventually([&] { return x_.IsMapped(window); }));
     EXPECT_EQ(x_.OuterGeometry(window), ExpectedPlacement());
-    EXPECT_THAT(x_.NetWmState(window), Contains("_NET_WM_STATE_ABOVE"));
+    EXPECT_TRUE(IsAbove(x_, window));
     EXPECT_TRUE(ShowsStretched(kSecond));
 }
 

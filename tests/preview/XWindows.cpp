@@ -69,14 +69,14 @@ bool XWindows::IsMapped(unsigned long window)
     return XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable;
 }
 
-std::vector<std::string> XWindows::NetWmState(unsigned long window)
+std::vector<std::string> XWindows::Atoms(unsigned long window, const char* property)
 {
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     std::vector<std::string> names;
-    if (XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM,
+    if (XGetWindowProperty(display_, window, XInternAtom(display_, property, False), 0, 64, False, XA_ATOM,
                            &type, &format, &count, &after, &data) == Success &&
         type == XA_ATOM && data != nullptr) {
         const auto* atoms = reinterpret_cast<const Atom*>(data);

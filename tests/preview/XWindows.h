@@ -33,7 +33,8 @@ public:
     // The window's own area on the screen, without a frame.
     Rectangle ClientGeometry(unsigned long window);
     bool IsMapped(unsigned long window);
-    std::vector<std::string> NetWmState(unsigned long window);
+    // The names in a property that lists atoms, as _NET_WM_STATE does.
+    std::vector<std::string> Atoms(unsigned long window, const char* property);
     std::string Title(unsigned long window);
     // Moves the window as a user dragging it would.
     void MoveAsUser(unsigned long window, int x, int y);
