@@ -10,6 +10,33 @@
 
 namespace orvinta::test {
 
+// The platform calls of one whole capture with the fixture's settings, in order.
+inline std::vector<std::string> CaptureCalls(bool preview)
+{
+    std::vector<std::string> calls = {
+        "SetWindowVisible(mainfrm,false)",
+        "ProcessPendingEvents()",
+        "ClearClipboard()",
+        "keybd_event(44,0,0,0)",
+        "ProcessPendingEvents()",
+        "keybd_event(44,0,2,0)",
+        "ProcessPendingEvents()",
+        "ReadSetting(Orvinta,Options,Preview)",
+    };
+    if (preview) calls.insert(calls.end(), {"ShowModeless(previewfrm)", "ReadClipboardBitmap(2)"});
+    calls.insert(calls.end(), {
+                                  "ReadClipboardBitmap(2)",
+                                  "ProcessPendingEvents()",
+                                  "SetWindowVisible(mainfrm,true)",
+                                  "RepaintWindow(mainfrm)",
+                                  "GetCurrentDateTime()",
+                                  "ReadSetting(Orvinta,Options,Directory)",
+                                  "FormatDateTime(MM-DD-YYYY_HH-MM-SS_AMPM,1,1)",
+                                  "SavePictureAsBmp(/shots/03-03-2009_04-05-06_PM.bmp)",
+                              });
+    return calls;
+}
+
 // The three windows on a fake platform, with the main window loaded as at start.
 class MainWindowTest : public ::testing::Test {
 protected:

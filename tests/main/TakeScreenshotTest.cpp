@@ -8,26 +8,7 @@ namespace {
 using ::testing::ElementsAreArray;
 
 // The calls of one cycle with the preview on, in order.
-const std::vector<std::string> kCycle = {
-    "SetWindowVisible(mainfrm,false)",
-    "ProcessPendingEvents()",
-    "ClearClipboard()",
-    "keybd_event(44,0,0,0)",
-    "ProcessPendingEvents()",
-    "keybd_event(44,0,2,0)",
-    "ProcessPendingEvents()",
-    "ReadSetting(Orvinta,Options,Preview)",
-    "ShowModeless(previewfrm)",
-    "ReadClipboardBitmap(2)",
-    "ReadClipboardBitmap(2)",
-    "ProcessPendingEvents()",
-    "SetWindowVisible(mainfrm,true)",
-    "RepaintWindow(mainfrm)",
-    "GetCurrentDateTime()",
-    "ReadSetting(Orvinta,Options,Directory)",
-    "FormatDateTime(MM-DD-YYYY_HH-MM-SS_AMPM,1,1)",
-    "SavePictureAsBmp(/shots/03-03-2009_04-05-06_PM.bmp)",
-};
+const std::vector<std::string> kCycle = CaptureCalls(true);
 
 // The preview window's own load handler runs inside ShowModeless; its calls are not the cycle's.
 std::vector<std::string> CycleCalls(const std::vector<std::string>& calls)

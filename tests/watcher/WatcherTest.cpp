@@ -7,24 +7,7 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
 // One whole capture with the preview off, as the fixture's settings give it.
-const std::vector<std::string> kCapture = {
-    "SetWindowVisible(mainfrm,false)",
-    "ProcessPendingEvents()",
-    "ClearClipboard()",
-    "keybd_event(44,0,0,0)",
-    "ProcessPendingEvents()",
-    "keybd_event(44,0,2,0)",
-    "ProcessPendingEvents()",
-    "ReadSetting(Orvinta,Options,Preview)",
-    "ReadClipboardBitmap(2)",
-    "ProcessPendingEvents()",
-    "SetWindowVisible(mainfrm,true)",
-    "RepaintWindow(mainfrm)",
-    "GetCurrentDateTime()",
-    "ReadSetting(Orvinta,Options,Directory)",
-    "FormatDateTime(MM-DD-YYYY_HH-MM-SS_AMPM,1,1)",
-    "SavePictureAsBmp(/shots/03-03-2009_04-05-06_PM.bmp)",
-};
+const std::vector<std::string> kCapture = CaptureCalls(false);
 
 std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts)
 {
