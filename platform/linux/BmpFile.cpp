@@ -36,9 +36,17 @@ private:
     unsigned char* out_;
 };
 
+// Four pixels at a time into three little-endian words: B G R B, G R B G, R B G R.
 void PackRow24(const QRgb* pixels, int width, char* out)
 {
-    for (int x = 0; x < width; ++x, out += 3) {
+    int x = 0;
+    for (; x + 4 <= width; x += 4, out += 12) {
+        const std::uint32_t p0 = pixels[x], p1 = pixels[x + 1], p2 = pixels[x + 2], p3 = pixels[x + 3];
+        qToLittleEndian<std::uint32_t>((p0 & 0xffffffu) | (p1 << 24), out);
+        qToLittleEndian<std::uint32_t>(((p1 >> 8) & 0xffffu) | (p2 << 16), out + 4);
+        qToLittleEndian<std::uint32_t>(((p2 >> 16) & 0xffu) | (p3 << 8), out + 8);
+    }
+    for (; x < width; ++x, out += 3) {
         out[0] = static_cast<char>(qBlue(pixels[x]));
         out[1] = static_cast<char>(qGreen(pixels[x]));
         out[2] = static_cast<char>(qRed(pixels[x]));

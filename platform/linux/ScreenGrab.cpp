@@ -8,15 +8,20 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <cstring>
 
 namespace orvinta {
 
 namespace {
+
+// Small enough to stay in the cache between the server's write and our copy.
+constexpr std::size_t kBandBytes = std::size_t{1} << 20;
 
 struct ScreenArea {
     Window root;
@@ -35,6 +40,11 @@ ScreenArea RootArea(Display* display)
     return {root, attributes.visual, attributes.depth, attributes.width, attributes.height};
 }
 
+int RowsPerBand(int width)
+{
+    return static_cast<int>(std::max<std::size_t>(1, kBandBytes / (static_cast<std::size_t>(width) * 4)));
+}
+
 // Pixels that QImage::Format_RGB32 can take as they are.
 bool IsRgb32(const XImage& image)
 {
@@ -43,108 +53,199 @@ bool IsRgb32(const XImage& image)
            image.green_mask == 0x00ff00 && image.blue_mask == 0x0000ff;
 }
 
-// The picture takes the buffer over and releases it with the last copy. The server leaves
-// the unused byte of each pixel undefined, where Format_RGB32 needs it opaque.
-CapturedPicture WrapPixels(char* data, int width, int height, int bytesPerLine, QImageCleanupFunction release,
-                           void* releaseInfo)
+// Four pixels per step, which the compiler keeps in one vector register: as fast as a plain copy.
+void CopyOpaque(const char* in, char* out, int pixels)
 {
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * bytesPerLine);
-        for (int x = 0; x < width; ++x) row[x] |= 0xff000000u;
+    using FourPixels = std::uint32_t __attribute__((vector_size(16)));
+    constexpr FourPixels opaque = {0xff000000u, 0xff000000u, 0xff000000u, 0xff000000u};
+    int x = 0;
+    for (; x + 4 <= pixels; x += 4, in += 16, out += 16) {
+        FourPixels four;
+        std::memcpy(&four, in, 16);
+        four |= opaque;
+        std::memcpy(out, &four, 16);
     }
-    CapturedPicture picture(reinterpret_cast<uchar*>(data), width, height, bytesPerLine, QImage::Format_RGB32,
-                            release, releaseInfo);
-    if (picture.isNull()) {
-        release(releaseInfo);
-        throw PlatformError("screen picture not made");
+    for (; x < pixels; ++x, in += 4, out += 4) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, in, 4);
+        pixel |= 0xff000000u;
+        std::memcpy(out, &pixel, 4);
     }
-    return picture;
 }
 
-void DestroyImage(void* image)
-{
-    XDestroyImage(static_cast<XImage*>(image));
-}
-
-// Frees an image made for shared memory, but not the pixels, which are the segment's.
-struct ImageLayoutRelease {
-    void operator()(XImage* image) const
-    {
-        image->data = nullptr;
-        XDestroyImage(image);
-    }
+struct Mapping {
+    void* address;
+    std::size_t size;
 };
 
-void DetachSegment(void* address)
+void Unmap(void* mapping)
 {
-    shmdt(address);
+    auto* pixels = static_cast<Mapping*>(mapping);
+    munmap(pixels->address, pixels->size);
+    delete pixels;
 }
 
-CapturedPicture GrabThroughRequest(Display* display, const ScreenArea& area)
+// Fresh memory for one picture, a mapping of its own so that it can ask for huge
+// pages: the first touch of a screen's worth then costs a few faults, not one per page.
+class PictureMemory {
+public:
+    PictureMemory(int width, int height)
+        : width_(width), height_(height), bytesPerLine_(static_cast<std::size_t>(width) * 4)
+    {
+        const std::size_t size = bytesPerLine_ * static_cast<std::size_t>(height);
+        void* address = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (address == MAP_FAILED) throw PlatformError("no memory for the screen picture");
+        mapping_ = {address, size};
+        // Both only advise: without huge pages the faults are taken in one call.
+        madvise(address, size, MADV_HUGEPAGE);
+        madvise(address, size, MADV_POPULATE_WRITE);
+    }
+    ~PictureMemory()
+    {
+        if (mapping_.address != nullptr) munmap(mapping_.address, mapping_.size);
+    }
+    PictureMemory(const PictureMemory&) = delete;
+    PictureMemory& operator=(const PictureMemory&) = delete;
+
+    // The server leaves the unused byte of each pixel undefined, where Format_RGB32 needs it
+    // opaque (painting onto a surface with alpha keeps it): set in the copy, not a pass of its own.
+    void CopyRows(const XImage& band, int top, int rows)
+    {
+        for (int y = 0; y < rows; ++y)
+            CopyOpaque(band.data + static_cast<std::ptrdiff_t>(y) * band.bytes_per_line,
+                       static_cast<char*>(mapping_.address) + static_cast<std::size_t>(top + y) * bytesPerLine_,
+                       width_);
+    }
+
+    // The picture takes the memory over and unmaps it with its last copy.
+    CapturedPicture ToPicture()
+    {
+        auto* mapping = new Mapping(mapping_);
+        CapturedPicture picture(static_cast<uchar*>(mapping_.address), width_, height_,
+                                static_cast<qsizetype>(bytesPerLine_), QImage::Format_RGB32, &Unmap, mapping);
+        if (picture.isNull()) {
+            delete mapping;
+            throw PlatformError("screen picture not made");
+        }
+        mapping_.address = nullptr;
+        return picture;
+    }
+
+private:
+    int width_;
+    int height_;
+    std::size_t bytesPerLine_;
+    Mapping mapping_{};
+};
+
+struct ImageDestroy {
+    void operator()(XImage* image) const { XDestroyImage(image); }
+};
+
+// One band of the screen in the reply to a request of its own.
+std::unique_ptr<XImage, ImageDestroy> BandThroughRequest(Display* display, const ScreenArea& area, int top, int rows)
 {
-    XImage* image = XGetImage(display, area.root, 0, 0, static_cast<unsigned>(area.width),
-                              static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
+    std::unique_ptr<XImage, ImageDestroy> image(XGetImage(display, area.root, 0, top,
+                                                          static_cast<unsigned>(area.width),
+                                                          static_cast<unsigned>(rows), AllPlanes, ZPixmap));
     if (image == nullptr) throw PlatformError("screen grab failed");
-    if (!IsRgb32(*image)) {
-        XDestroyImage(image);
-        throw PlatformError("unsupported screen pixel format");
-    }
-    return WrapPixels(image->data, area.width, area.height, image->bytes_per_line, &DestroyImage, image);
-}
-
-// A fresh segment per grab, detached from the server right after it: the picture owns
-// it alone, so no later grab can write into a picture handed out before. A null
-// picture when the system gives no segment or the server cannot attach it.
-CapturedPicture GrabThroughSharedMemory(Display* display, const ScreenArea& area)
-{
-    XShmSegmentInfo segment{};
-    std::unique_ptr<XImage, ImageLayoutRelease> image(
-        XShmCreateImage(display, area.visual, static_cast<unsigned>(area.depth), ZPixmap, nullptr, &segment,
-                        static_cast<unsigned>(area.width), static_cast<unsigned>(area.height)));
-    if (image == nullptr) return {};
     if (!IsRgb32(*image)) throw PlatformError("unsupported screen pixel format");
-    const std::size_t size = static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(area.height);
-    segment.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-    if (segment.shmid < 0) return {};
-    void* address = shmat(segment.shmid, nullptr, 0);
-    bool attached = false;
-    if (address != reinterpret_cast<void*>(-1)) {
-        segment.shmaddr = image->data = static_cast<char*>(address);
-        segment.readOnly = False;
-        XErrorTrap trap(display);
-        XShmAttach(display, &segment);
-        attached = !trap.Failed();
-    }
-    // Marked for removal at once, so the segment goes with its last user even if we crash.
-    shmctl(segment.shmid, IPC_RMID, nullptr);
-    if (!attached) {
-        if (address != reinterpret_cast<void*>(-1)) shmdt(address);
-        return {};
-    }
-    const bool grabbed = XShmGetImage(display, area.root, image.get(), 0, 0, AllPlanes) != 0;
-    XShmDetach(display, &segment);
-    XFlush(display);
-    if (!grabbed) {
-        shmdt(address);
-        throw PlatformError("screen grab failed");
-    }
-    return WrapPixels(segment.shmaddr, area.width, area.height, image->bytes_per_line, &DetachSegment, address);
+    return image;
 }
 
 }  // namespace
+
+// A segment that the server writes one band of the screen into at a time. It is kept
+// attached, so neither side pays for fresh pages at every grab, and no picture ever
+// points into it, so a later grab cannot change a picture handed out before.
+class SharedBand {
+public:
+    // Null when the system gives no segment or the server cannot attach it.
+    static std::unique_ptr<SharedBand> Attach(Display* display, const ScreenArea& area, int rows)
+    {
+        std::unique_ptr<SharedBand> band(new SharedBand(display, area));
+        band->image_ = XShmCreateImage(display, area.visual, static_cast<unsigned>(area.depth), ZPixmap, nullptr,
+                                       &band->segment_, static_cast<unsigned>(area.width),
+                                       static_cast<unsigned>(rows));
+        if (band->image_ == nullptr) return nullptr;
+        if (!IsRgb32(*band->image_)) throw PlatformError("unsupported screen pixel format");
+        const std::size_t size = static_cast<std::size_t>(band->image_->bytes_per_line) * static_cast<std::size_t>(rows);
+        band->segment_.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
+        if (band->segment_.shmid < 0) return nullptr;
+        void* address = shmat(band->segment_.shmid, nullptr, 0);
+        // Marked for removal at once, so the segment goes with its last user even if we crash.
+        shmctl(band->segment_.shmid, IPC_RMID, nullptr);
+        if (address == reinterpret_cast<void*>(-1)) return nullptr;
+        band->segment_.shmaddr = band->image_->data = static_cast<char*>(address);
+        band->segment_.readOnly = False;
+        XErrorTrap trap(display);
+        XShmAttach(display, &band->segment_);
+        band->attached_ = !trap.Failed();
+        return band->attached_ ? std::move(band) : nullptr;
+    }
+
+    ~SharedBand()
+    {
+        if (attached_) {
+            XShmDetach(display_, &segment_);
+            XFlush(display_);
+        }
+        if (segment_.shmaddr != nullptr) shmdt(segment_.shmaddr);
+        if (image_ != nullptr) {
+            image_->data = nullptr;  // the segment's, not the image's
+            XDestroyImage(image_);
+        }
+    }
+    SharedBand(const SharedBand&) = delete;
+    SharedBand& operator=(const SharedBand&) = delete;
+
+    bool Fits(const ScreenArea& area) const
+    {
+        return image_->width == area.width && visual_ == area.visual && image_->depth == area.depth;
+    }
+
+    const XImage& Fetch(Window root, int top, int rows)
+    {
+        image_->height = rows;
+        if (!XShmGetImage(display_, root, image_, 0, top, AllPlanes)) throw PlatformError("screen grab failed");
+        return *image_;
+    }
+
+private:
+    SharedBand(Display* display, const ScreenArea& area) : display_(display), visual_(area.visual) {}
+
+    Display* display_;
+    Visual* visual_;
+    XShmSegmentInfo segment_{};
+    XImage* image_ = nullptr;
+    bool attached_ = false;
+};
+
+ScreenGrab::ScreenGrab(bool trySharedMemory) : sharedMemory_(trySharedMemory) {}
+
+ScreenGrab::~ScreenGrab() = default;
 
 CapturedPicture ScreenGrab::GrabWholeScreen()
 {
     Display* display = display_.Get();
     XErrorTrap trap(display);
     const ScreenArea area = RootArea(display);
+    const int rowsPerBand = RowsPerBand(area.width);
     sharedMemory_ = sharedMemory_ && XShmQueryExtension(display);
-    if (sharedMemory_) {
-        CapturedPicture picture = GrabThroughSharedMemory(display, area);
-        if (!picture.isNull()) return picture;
-        sharedMemory_ = false;
+    if (sharedMemory_ && (band_ == nullptr || !band_->Fits(area))) {
+        band_.reset();
+        band_ = SharedBand::Attach(display, area, rowsPerBand);
+        sharedMemory_ = band_ != nullptr;
     }
-    return GrabThroughRequest(display, area);
+    PictureMemory pixels(area.width, area.height);
+    for (int top = 0; top < area.height; top += rowsPerBand) {
+        const int rows = std::min(rowsPerBand, area.height - top);
+        if (sharedMemory_)
+            pixels.CopyRows(band_->Fetch(area.root, top, rows), top, rows);
+        else
+            pixels.CopyRows(*BandThroughRequest(display, area, top, rows), top, rows);
+    }
+    return pixels.ToPicture();
 }
 
 }  // namespace orvinta

@@ -4,20 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace orvinta::test {
 namespace {
 
-class ScreenGrabTest : public ::testing::Test {
+// Through a shared segment, and through the requests' replies as without MIT-SHM:
+// each comes a band of rows at a time, the last band shorter at most screen sizes.
+class ScreenGrabTest : public ::testing::TestWithParam<bool> {
 protected:
     ScreenGrabTest() { desktop.PaintPattern(); }
 
     QRect Screen() const { return QRect(0, 0, environment->Width(), environment->Height()); }
 
     TestDesktop desktop;
-    ScreenGrab grab;
+    ScreenGrab grab{GetParam()};
 };
 
-TEST_F(ScreenGrabTest, PictureIsTheWholeScreenAsDrawn)
+TEST_P(ScreenGrabTest, PictureIsTheWholeScreenAsDrawn)
 {
     const QRect window(37, 21, 100, 50);
     const QRgb colour = qRgb(200, 10, 30);
@@ -40,7 +44,7 @@ TEST_F(ScreenGrabTest, PictureIsTheWholeScreenAsDrawn)
     EXPECT_EQ(wrong, 0);
 }
 
-TEST_F(ScreenGrabTest, EarlierPictureKeepsItsPixels)
+TEST_P(ScreenGrabTest, EarlierPictureKeepsItsPixels)
 {
     const CapturedPicture first = grab.GrabWholeScreen();
     desktop.PaintPattern(1);
@@ -49,6 +53,11 @@ TEST_F(ScreenGrabTest, EarlierPictureKeepsItsPixels)
     EXPECT_EQ(TestDesktop::FirstPointOffPattern(first, Screen(), 0), std::nullopt);
     EXPECT_EQ(TestDesktop::FirstPointOffPattern(second, Screen(), 1), std::nullopt);
 }
+
+INSTANTIATE_TEST_SUITE_P(Transports, ScreenGrabTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "SharedMemory" : "Replies");
+                         });
 
 }  // namespace
 }  // namespace orvinta::test
