@@ -42,6 +42,39 @@ Cell MedianMilliseconds(const std::string& group, const std::string& name)
     return [=](const Results& results) { return Milliseconds(results.Median(group, name)); };
 }
 
+const std::string kFloorPrefix = "floor ";
+
+// The floor is the cheapest way to grab and write, by its median.
+std::string FloorGroup(const Results& results)
+{
+    std::string cheapest;
+    std::optional<double> least;
+    for (const std::string& group : results.GroupNames()) {
+        if (group.rfind(kFloorPrefix, 0) != 0) continue;
+        const std::optional<double> median = results.Median(group, "grab + write");
+        if (median && (!least || *median < *least)) {
+            least = median;
+            cheapest = group;
+        }
+    }
+    return cheapest;
+}
+
+std::vector<std::string> FloorWays(const std::vector<ScreenResults>& screens)
+{
+    std::vector<std::string> ways;
+    for (const ScreenResults& screen : screens)
+        for (const std::string& group : screen.results.GroupNames())
+            if (group.rfind(kFloorPrefix, 0) == 0 && std::find(ways.begin(), ways.end(), group) == ways.end())
+                ways.push_back(group);
+    return ways;
+}
+
+Cell FloorMilliseconds(const std::string& name)
+{
+    return [=](const Results& results) { return Milliseconds(results.Median(FloorGroup(results), name)); };
+}
+
 Cell MedianMebibytes(const std::string& group, const std::string& name)
 {
     return [=](const Results& results) { return Mebibytes(results.Median(group, name)); };
@@ -110,25 +143,38 @@ std::string Saved(const Results& results, const std::string& mode)
 void PrintReport(std::ostream& out, const std::vector<ScreenResults>& screens)
 {
     Table table(out, screens);
-    out << "Capture benchmark: one TakeScreenshot against one raw grab plus one write of the BMP's bytes.\n";
+    out << "Capture benchmark: one TakeScreenshot against one raw grab plus one write of the BMP's bytes,\n"
+           "the grab by the cheapest of the ways below.\n";
     table.Heading("Times (median ms)");
     table.Line("runs", [](const ScreenResults& screen) { return std::to_string(screen.runs); });
     table.Row("capture, preview off", MedianMilliseconds("capture", "preview off"));
     table.Row("capture, preview on", MedianMilliseconds("capture", "preview on"));
-    table.Row("floor: grab + write", MedianMilliseconds("floor", "grab + write"));
-    table.Row("  grab", MedianMilliseconds("floor", "grab"));
-    table.Row("  write", MedianMilliseconds("floor", "write"));
+    table.Row("floor: grab + write", FloorMilliseconds("grab + write"));
+    table.Row("  grab", FloorMilliseconds("grab"));
+    table.Row("  write", FloorMilliseconds("write"));
     table.Row("capture / floor, preview off", [](const Results& r) {
-        return Ratio(r.Median("capture", "preview off"), r.Median("floor", "grab + write"));
+        return Ratio(r.Median("capture", "preview off"), r.Median(FloorGroup(r), "grab + write"));
     });
     table.Row("capture / floor, preview on", [](const Results& r) {
-        return Ratio(r.Median("capture", "preview on"), r.Median("floor", "grab + write"));
+        return Ratio(r.Median("capture", "preview on"), r.Median(FloorGroup(r), "grab + write"));
     });
     table.Row("files saved, preview off", [](const Results& r) { return Saved(r, "preview off"); });
     table.Row("files saved, preview on", [](const Results& r) { return Saved(r, "preview on"); });
     table.Row("BMP MiB, floor", MedianMebibytes("size", "bmp bytes"));
     table.Row("BMP MiB, saved", MedianMebibytes("size", "saved bytes"));
-    table.Row("raw grab", [](const Results& r) { return r.NoteOf("grab"); });
+    table.Row("floor's grab (the cheapest way)",
+              [](const Results& r) {
+                  const std::string group = FloorGroup(r);
+                  return group.empty() ? std::string("-") : group.substr(kFloorPrefix.size());
+              });
+
+    table.Heading("Floor by way of grabbing: grab + write (median ms)");
+    for (const std::string& way : FloorWays(screens))
+        table.Row("  " + way.substr(kFloorPrefix.size()), MedianMilliseconds(way, "grab + write"));
+    for (const std::string& way : FloorWays(screens))
+        table.Row("  capture / " + way.substr(kFloorPrefix.size()) + ", preview off", [way](const Results& r) {
+            return Ratio(r.Median("capture", "preview off"), r.Median(way, "grab + write"));
+        });
 
     Steps(table, screens, "preview off");
     Steps(table, screens, "preview on");

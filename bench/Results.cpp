@@ -28,6 +28,13 @@ void Results::Note(const std::string& name, const std::string& text)
     notes_[name] = text;
 }
 
+std::vector<std::string> Results::GroupNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& [name, series] : groups_) names.push_back(name);
+    return names;
+}
+
 const Results::Series& Results::Group(const std::string& group) const
 {
     static const Series none;

@@ -18,6 +18,8 @@ public:
     void Add(const std::string& group, const std::string& name, double value);
     void Note(const std::string& name, const std::string& text);
 
+    // The names of the groups, in alphabetical order.
+    std::vector<std::string> GroupNames() const;
     // The samples of a group by name, in the order the names first came.
     const Series& Group(const std::string& group) const;
     std::optional<double> Median(const std::string& group, const std::string& name) const;

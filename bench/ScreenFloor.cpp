@@ -4,10 +4,13 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 #include <unistd.h>
 
@@ -17,77 +20,131 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+const std::string kRequest = "XGetImage";
+const std::string kFreshSegment = "fresh SHM";  // a fresh MIT-SHM segment for the whole screen
+const std::string kBands = "SHM bands";        // bands through a kept MIT-SHM segment into fresh memory
+constexpr std::size_t kBandBytes = std::size_t{1} << 20;
+
 double MillisecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The screen's pixels as the server gave them; a fresh segment per grab, as a
-// capture that hands each picture on needs one.
-class Grab {
+// The screen's pixels in memory of this process, however they came there.
+class Pixels {
 public:
-    Grab(Display* display, bool sharedMemory) : display_(display), sharedMemory_(sharedMemory)
+    virtual ~Pixels() = default;
+    virtual const char* Data() const = 0;
+};
+
+// The reply to one request for the whole screen, in Xlib's buffer.
+class RequestPixels : public Pixels {
+public:
+    RequestPixels(Display* display, int width, int height)
+        : image_(XGetImage(display, DefaultRootWindow(display), 0, 0, static_cast<unsigned>(width),
+                           static_cast<unsigned>(height), AllPlanes, ZPixmap))
+    {
+        if (image_ == nullptr) throw std::runtime_error("XGetImage failed");
+    }
+    ~RequestPixels() override { XDestroyImage(image_); }
+    const char* Data() const override { return image_->data; }
+
+private:
+    XImage* image_;
+};
+
+}  // namespace
+
+// A segment and its image, width by rows, attached to the server.
+class Segment {
+public:
+    Segment(Display* display, int width, int rows) : display_(display)
     {
         const int screen = DefaultScreen(display);
-        const Window root = RootWindow(display, screen);
-        const auto width = static_cast<unsigned>(DisplayWidth(display, screen));
-        const auto height = static_cast<unsigned>(DisplayHeight(display, screen));
-        if (!sharedMemory_) {
-            image_ = XGetImage(display, root, 0, 0, width, height, AllPlanes, ZPixmap);
-            if (image_ == nullptr) throw std::runtime_error("XGetImage failed");
-            return;
-        }
         image_ = XShmCreateImage(display, DefaultVisual(display, screen),
                                  static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap, nullptr, &segment_,
-                                 width, height);
+                                 static_cast<unsigned>(width), static_cast<unsigned>(rows));
         if (image_ == nullptr) throw std::runtime_error("XShmCreateImage failed");
-        segment_.shmid = shmget(IPC_PRIVATE, Bytes(), IPC_CREAT | 0600);
-        if (segment_.shmid < 0) {
-            XDestroyImage(image_);
-            throw std::runtime_error("shmget failed");
-        }
-        void* address = shmat(segment_.shmid, nullptr, 0);
+        segment_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * rows, IPC_CREAT | 0600);
+        void* address = segment_.shmid < 0 ? reinterpret_cast<void*>(-1) : shmat(segment_.shmid, nullptr, 0);
+        // Marked for removal at once: it goes when both sides detach, even if we crash.
+        if (segment_.shmid >= 0) shmctl(segment_.shmid, IPC_RMID, nullptr);
         if (address == reinterpret_cast<void*>(-1)) {
-            shmctl(segment_.shmid, IPC_RMID, nullptr);
             XDestroyImage(image_);
-            throw std::runtime_error("shmat failed");
+            throw std::runtime_error("no shared memory segment");
         }
         segment_.shmaddr = image_->data = static_cast<char*>(address);
         segment_.readOnly = False;
         XShmAttach(display, &segment_);
-        XSync(display, False);
-        // Marked for removal at once: it goes when both sides detach, even if we crash.
-        shmctl(segment_.shmid, IPC_RMID, nullptr);
-        if (!XShmGetImage(display, root, image_, 0, 0, AllPlanes)) {
-            Release();
-            throw std::runtime_error("XShmGetImage failed");
-        }
     }
-    ~Grab() { Release(); }
-    Grab(const Grab&) = delete;
-    Grab& operator=(const Grab&) = delete;
+    ~Segment()
+    {
+        XShmDetach(display_, &segment_);
+        XSync(display_, False);
+        shmdt(segment_.shmaddr);
+        image_->data = nullptr;
+        XDestroyImage(image_);
+    }
+    Segment(const Segment&) = delete;
+    Segment& operator=(const Segment&) = delete;
 
-    const char* Data() const { return image_->data; }
-    std::size_t Bytes() const { return static_cast<std::size_t>(image_->bytes_per_line) * image_->height; }
+    int Rows() const { return image_->height; }
+
+    // rows of the screen from top into the segment.
+    const char* Fetch(int top, int rows)
+    {
+        XImage band = *image_;
+        band.height = rows;
+        if (!XShmGetImage(display_, DefaultRootWindow(display_), &band, 0, top, AllPlanes))
+            throw std::runtime_error("XShmGetImage failed");
+        return image_->data;
+    }
 
 private:
-    void Release()
-    {
-        if (image_ == nullptr) return;
-        if (sharedMemory_) {
-            XShmDetach(display_, &segment_);
-            XSync(display_, False);
-            shmdt(segment_.shmaddr);
-            image_->data = nullptr;
-        }
-        XDestroyImage(image_);
-        image_ = nullptr;
-    }
-
     Display* display_;
-    bool sharedMemory_;
     XShmSegmentInfo segment_{};
     XImage* image_ = nullptr;
+};
+
+namespace {
+
+// The whole screen in a fresh segment.
+class FreshSegmentPixels : public Pixels {
+public:
+    FreshSegmentPixels(Display* display, int width, int height)
+        : segment_(display, width, height), data_(segment_.Fetch(0, height))
+    {
+    }
+    const char* Data() const override { return data_; }
+
+private:
+    Segment segment_;
+    const char* data_;
+};
+
+// Fresh memory of its own mapping, with huge pages where the system has them,
+// that the screen is copied into from a kept segment a band at a time.
+class BandPixels : public Pixels {
+public:
+    BandPixels(Segment& band, int width, int height) : size_(static_cast<std::size_t>(width) * 4 * height)
+    {
+        void* address = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (address == MAP_FAILED) throw std::runtime_error("mmap failed");
+        data_ = static_cast<char*>(address);
+        madvise(address, size_, MADV_HUGEPAGE);
+        madvise(address, size_, MADV_POPULATE_WRITE);
+        const std::size_t row = static_cast<std::size_t>(width) * 4;
+        for (int top = 0; top < height; top += band.Rows()) {
+            const int rows = std::min(band.Rows(), height - top);
+            std::memcpy(data_ + row * top, band.Fetch(top, rows), row * rows);
+        }
+    }
+    ~BandPixels() override { munmap(data_, size_); }
+    const char* Data() const override { return data_; }
+
+private:
+    std::size_t size_;
+    char* data_ = nullptr;
 };
 
 void WriteFile(const std::string& path, const char* data, std::size_t size)
@@ -113,12 +170,20 @@ ScreenFloor::ScreenFloor(const std::string& display) : display_(XOpenDisplay(dis
     if (display_ == nullptr) throw std::runtime_error("cannot open " + display);
     width_ = DisplayWidth(display_, DefaultScreen(display_));
     height_ = DisplayHeight(display_, DefaultScreen(display_));
-    sharedMemory_ = XShmQueryExtension(display_) == True;
+    const int rows = static_cast<int>(std::max<std::size_t>(1, kBandBytes / (static_cast<std::size_t>(width_) * 4)));
+    if (XShmQueryExtension(display_) == True) band_ = std::make_unique<Segment>(display_, width_, rows);
 }
 
 ScreenFloor::~ScreenFloor()
 {
+    band_.reset();
     XCloseDisplay(display_);
+}
+
+std::vector<std::string> ScreenFloor::Ways() const
+{
+    if (band_ == nullptr) return {kRequest};
+    return {kRequest, kFreshSegment, kBands};
 }
 
 std::size_t ScreenFloor::BmpBytes() const
@@ -127,15 +192,23 @@ std::size_t ScreenFloor::BmpBytes() const
     return 54 + row * static_cast<std::size_t>(height_);
 }
 
-FloorTiming ScreenFloor::Measure(const std::string& path)
+FloorTiming ScreenFloor::Measure(const std::string& way, const std::string& path)
 {
+    const std::vector<std::string> ways = Ways();
+    if (std::find(ways.begin(), ways.end(), way) == ways.end()) throw std::runtime_error("no way " + way);
     const Clock::time_point start = Clock::now();
-    const Grab grab(display_, sharedMemory_);
+    std::unique_ptr<Pixels> pixels;
+    if (way == kRequest)
+        pixels = std::make_unique<RequestPixels>(display_, width_, height_);
+    else if (way == kFreshSegment)
+        pixels = std::make_unique<FreshSegmentPixels>(display_, width_, height_);
+    else
+        pixels = std::make_unique<BandPixels>(*band_, width_, height_);
     const double grabbed = MillisecondsSince(start);
-    if (grab.Bytes() < BmpBytes()) throw std::runtime_error("the grab holds fewer bytes than its BMP");
     // The grabbed pixels themselves are written: the floor touches no buffer of its own.
+    // A screen's 32-bit pixels hold more bytes than its 24-bit BMP.
     const Clock::time_point writeStart = Clock::now();
-    WriteFile(path, grab.Data(), BmpBytes());
+    WriteFile(path, pixels->Data(), BmpBytes());
     return {grabbed, MillisecondsSince(writeStart)};
 }
 

@@ -106,11 +106,10 @@ public:
         Results::Emit(std::cout, "memory", "peak", static_cast<double>(PeakResidentBytes()));
     }
 
-    // Rounds of preview off, preview on and floor, so that a slow spell of the
-    // machine weighs on all three alike. The first round warms up and is not kept.
+    // Rounds of preview off, preview on and each way of the floor, so that a slow
+    // spell of the machine weighs on all of them alike. The first round warms up and is not kept.
     void MeasureTimes(int runs)
     {
-        Results::EmitNote(std::cout, "grab", floor_.UsesSharedMemory() ? "MIT-SHM" : "XGetImage");
         Results::Emit(std::cout, "size", "bmp bytes", static_cast<double>(floor_.BmpBytes()));
         for (int round = 0; round <= runs; ++round) {
             const bool keep = round > 0;
@@ -129,11 +128,14 @@ public:
                 }
                 Results::Emit(std::cout, "steps " + mode, kOutside, timing.total - platform);
             }
-            const FloorTiming floor = Floor();
-            if (!keep) continue;
-            Results::Emit(std::cout, "floor", "grab + write", floor.grabMilliseconds + floor.writeMilliseconds);
-            Results::Emit(std::cout, "floor", "grab", floor.grabMilliseconds);
-            Results::Emit(std::cout, "floor", "write", floor.writeMilliseconds);
+            for (const std::string& way : floor_.Ways()) {
+                const FloorTiming floor = Floor(way);
+                if (!keep) continue;
+                Results::Emit(std::cout, "floor " + way, "grab + write",
+                              floor.grabMilliseconds + floor.writeMilliseconds);
+                Results::Emit(std::cout, "floor " + way, "grab", floor.grabMilliseconds);
+                Results::Emit(std::cout, "floor " + way, "write", floor.writeMilliseconds);
+            }
         }
     }
 
@@ -167,10 +169,10 @@ private:
         return timing;
     }
 
-    FloorTiming Floor()
+    FloorTiming Floor(const std::string& way)
     {
         const fs::path folder = NewFolder();
-        const FloorTiming timing = floor_.Measure((folder / "floor.bmp").string());
+        const FloorTiming timing = floor_.Measure(way, (folder / "floor.bmp").string());
         fs::remove_all(folder);
         Settle();
         return timing;
@@ -214,6 +216,7 @@ int MeasureScreen(int runs)
         else {
             bench.MeasureMemory(4.0 * environment.Width() * environment.Height());
             bench.MeasureTimes(runs);
+            Results::Emit(std::cout, "run", "complete", 1);
             status = 0;
         }
     }

@@ -74,7 +74,7 @@ int main(int argc, char** argv)
         setenv("ORVINTA_TEST_SCREEN", size.c_str(), 1);
         const std::string output = orvinta::test::Output({self, "--screen", std::to_string(sizeRuns)});
         Results results = Results::Parse(output);
-        const bool complete = results.Count("floor", "grab + write") == static_cast<std::size_t>(sizeRuns);
+        const bool complete = results.Count("run", "complete") == 1;
         allComplete = allComplete && complete;
         screens.push_back({size, sizeRuns, complete, std::move(results)});
     }
