@@ -24,6 +24,8 @@ const std::string kRequest = "XGetImage";
 const std::string kFreshSegment = "fresh SHM";  // a fresh MIT-SHM segment for the whole screen
 const std::string kBands = "SHM bands";        // bands through a kept MIT-SHM segment into fresh memory
 constexpr std::size_t kBandBytes = std::size_t{1} << 20;
+// As the save writes: one huge call can be throttled as a whole where blocks are not.
+constexpr std::size_t kWriteBytes = std::size_t{1} << 20;
 
 double MillisecondsSince(Clock::time_point start)
 {
@@ -152,7 +154,7 @@ void WriteFile(const std::string& path, const char* data, std::size_t size)
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) throw std::runtime_error("cannot create " + path);
     while (size > 0) {
-        const ssize_t written = write(fd, data, size);
+        const ssize_t written = write(fd, data, std::min(size, kWriteBytes));
         if (written <= 0) {
             close(fd);
             throw std::runtime_error("cannot write " + path);

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QWindow>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
@@ -128,7 +129,10 @@ public:
                 }
                 Results::Emit(std::cout, "steps " + mode, kOutside, timing.total - platform);
             }
-            for (const std::string& way : floor_.Ways()) {
+            // Each way in turn goes first, so that none always follows a capture's save.
+            std::vector<std::string> ways = floor_.Ways();
+            std::rotate(ways.begin(), ways.begin() + round % static_cast<int>(ways.size()), ways.end());
+            for (const std::string& way : ways) {
                 const FloorTiming floor = Floor(way);
                 if (!keep) continue;
                 Results::Emit(std::cout, "floor " + way, "grab + write",
