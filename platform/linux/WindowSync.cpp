@@ -20,22 +20,6 @@ constexpr auto kUnmapPoll = 2ms;
 // A compositor gives no sign when it has drawn the screen anew; a few frames' time.
 constexpr auto kCompositorRedraw = 100ms;
 
-// The ancestor of a window that is a child of the root: a window manager's frame.
-Window TopLevelAncestor(Display* display, Window window)
-{
-    XErrorTrap trap(display);
-    for (;;) {
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return window;
-        if (children != nullptr) XFree(children);
-        if (parent == root || parent == 0) return window;
-        window = parent;
-    }
-}
-
 // A window that no longer exists is not mapped.
 bool IsMapped(Display* display, Window window)
 {

@@ -78,4 +78,19 @@ void SyncWithQt()
     if (qt != nullptr && qt->display() != nullptr) XSync(qt->display(), False);
 }
 
+unsigned long TopLevelAncestor(Display* display, unsigned long window)
+{
+    XErrorTrap trap(display);
+    for (;;) {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return window;
+        if (children != nullptr) XFree(children);
+        if (parent == root || parent == 0) return window;
+        window = parent;
+    }
+}
+
 }  // namespace orvinta

@@ -44,4 +44,8 @@ private:
 // Returns once the X server has processed every request that Qt has made so far.
 void SyncWithQt();
 
+// The ancestor of a window that is a child of the root: a window manager's frame, or
+// the window itself where none reparented it or the window is gone.
+unsigned long TopLevelAncestor(Display* display, unsigned long window);
+
 }  // namespace orvinta

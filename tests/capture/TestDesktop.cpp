@@ -88,17 +88,7 @@ bool TestDesktop::IsShown(WId window)
 
 WId TestDesktop::TopLevelAncestor(WId window)
 {
-    XErrorTrap trap(display_);
-    for (;;) {
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (XQueryTree(display_, window, &root, &parent, &children, &count) == 0) return window;
-        if (children != nullptr) XFree(children);
-        if (parent == root) return window;
-        window = parent;
-    }
+    return orvinta::TopLevelAncestor(display_, window);
 }
 
 void TestDesktop::OwnClipboard()

@@ -1,5 +1,6 @@
 #include "tests/preview/XWindows.h"
 
+#include "platform/linux/XDisplay.h"
 #include "tests/support/Process.h"
 
 #include <X11/Xatom.h>
@@ -32,16 +33,7 @@ XWindows::~XWindows()
 
 unsigned long XWindows::TopLevel(unsigned long window)
 {
-    Window current = window;
-    for (;;) {
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(display_, current, &root, &parent, &children, &count)) return current;
-        if (children != nullptr) XFree(children);
-        if (parent == root || parent == 0) return current;
-        current = parent;
-    }
+    return TopLevelAncestor(display_, window);
 }
 
 Rectangle XWindows::ClientGeometry(unsigned long window)
