@@ -15,6 +15,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <utility>
 
 namespace orvinta {
 
@@ -78,21 +81,77 @@ struct Mapping {
     std::size_t size;
 };
 
-void Unmap(void* mapping)
+}  // namespace
+
+// At most one screen's worth of picture memory, kept when its last picture goes: fresh
+// memory costs a fault per huge page, and a host may be slow to hand freed ones back.
+// Pictures hold it weakly, so one that outlives the grab (on the clipboard at exit, say)
+// just unmaps its memory.
+class SparePixels {
+public:
+    ~SparePixels()
+    {
+        if (spare_.address != nullptr) munmap(spare_.address, spare_.size);
+    }
+
+    // The spare when it is of this size, else nothing; a spare of another size is unmapped.
+    Mapping Take(std::size_t size)
+    {
+        const std::lock_guard lock(mutex_);
+        wantedSize_ = size;
+        Mapping taken = std::exchange(spare_, Mapping{});
+        if (taken.address != nullptr && taken.size != size) {
+            munmap(taken.address, taken.size);
+            taken = {};
+        }
+        return taken;
+    }
+
+    // Memory no picture points into any more.
+    static void Release(const std::weak_ptr<SparePixels>& owner, Mapping memory)
+    {
+        if (const auto pool = owner.lock()) memory = pool->Keep(memory);
+        if (memory.address != nullptr) munmap(memory.address, memory.size);
+    }
+
+private:
+    // Gives back what is not kept.
+    Mapping Keep(Mapping memory)
+    {
+        const std::lock_guard lock(mutex_);
+        if (spare_.address != nullptr || memory.size != wantedSize_) return memory;
+        spare_ = memory;
+        return {};
+    }
+
+    std::mutex mutex_;  // a picture may go on any thread
+    std::size_t wantedSize_ = 0;
+    Mapping spare_{};
+};
+
+namespace {
+
+struct PictureCleanup {
+    Mapping memory;
+    std::weak_ptr<SparePixels> owner;
+};
+
+void ReleasePicture(void* cleanup)
 {
-    auto* pixels = static_cast<Mapping*>(mapping);
-    munmap(pixels->address, pixels->size);
-    delete pixels;
+    std::unique_ptr<PictureCleanup> info(static_cast<PictureCleanup*>(cleanup));
+    SparePixels::Release(info->owner, info->memory);
 }
 
-// Fresh memory for one picture, a mapping of its own so that it can ask for huge
-// pages: the first touch of a screen's worth then costs a few faults, not one per page.
+// Memory for one picture: the spare, else a mapping of its own so that it can ask for
+// huge pages: the first touch of a screen's worth then costs a few faults, not one per page.
 class PictureMemory {
 public:
-    PictureMemory(int width, int height)
-        : width_(width), height_(height), bytesPerLine_(static_cast<std::size_t>(width) * 4)
+    PictureMemory(const std::shared_ptr<SparePixels>& spare, int width, int height)
+        : width_(width), height_(height), bytesPerLine_(static_cast<std::size_t>(width) * 4), owner_(spare)
     {
         const std::size_t size = bytesPerLine_ * static_cast<std::size_t>(height);
+        mapping_ = spare->Take(size);
+        if (mapping_.address != nullptr) return;
         void* address = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (address == MAP_FAILED) throw PlatformError("no memory for the screen picture");
         mapping_ = {address, size};
@@ -102,13 +161,14 @@ public:
     }
     ~PictureMemory()
     {
-        if (mapping_.address != nullptr) munmap(mapping_.address, mapping_.size);
+        if (mapping_.address != nullptr) SparePixels::Release(owner_, mapping_);
     }
     PictureMemory(const PictureMemory&) = delete;
     PictureMemory& operator=(const PictureMemory&) = delete;
 
     // The server leaves the unused byte of each pixel undefined, where Format_RGB32 needs it
     // opaque (painting onto a surface with alpha keeps it): set in the copy, not a pass of its own.
+    // Every byte of the memory is written, so nothing of a spare's earlier picture is left.
     void CopyRows(const XImage& band, int top, int rows)
     {
         for (int y = 0; y < rows; ++y)
@@ -117,14 +177,14 @@ public:
                        width_);
     }
 
-    // The picture takes the memory over and unmaps it with its last copy.
+    // The picture takes the memory over and releases it with its last copy.
     CapturedPicture ToPicture()
     {
-        auto* mapping = new Mapping(mapping_);
+        auto* cleanup = new PictureCleanup{mapping_, owner_};
         CapturedPicture picture(static_cast<uchar*>(mapping_.address), width_, height_,
-                                static_cast<qsizetype>(bytesPerLine_), QImage::Format_RGB32, &Unmap, mapping);
+                                static_cast<qsizetype>(bytesPerLine_), QImage::Format_RGB32, &ReleasePicture, cleanup);
         if (picture.isNull()) {
-            delete mapping;
+            delete cleanup;
             throw PlatformError("screen picture not made");
         }
         mapping_.address = nullptr;
@@ -135,6 +195,7 @@ private:
     int width_;
     int height_;
     std::size_t bytesPerLine_;
+    std::weak_ptr<SparePixels> owner_;
     Mapping mapping_{};
 };
 
@@ -221,7 +282,10 @@ private:
     bool attached_ = false;
 };
 
-ScreenGrab::ScreenGrab(bool trySharedMemory) : sharedMemory_(trySharedMemory) {}
+ScreenGrab::ScreenGrab(bool trySharedMemory)
+    : spare_(std::make_shared<SparePixels>()), sharedMemory_(trySharedMemory)
+{
+}
 
 ScreenGrab::~ScreenGrab() = default;
 
@@ -237,7 +301,7 @@ CapturedPicture ScreenGrab::GrabWholeScreen()
         band_ = SharedBand::Attach(display, area, rowsPerBand);
         sharedMemory_ = band_ != nullptr;
     }
-    PictureMemory pixels(area.width, area.height);
+    PictureMemory pixels(spare_, area.width, area.height);
     for (int top = 0; top < area.height; top += rowsPerBand) {
         const int rows = std::min(rowsPerBand, area.height - top);
         if (sharedMemory_)

@@ -8,6 +8,7 @@
 namespace orvinta {
 
 class SharedBand;
+class SparePixels;
 
 // Pictures of the whole X screen (the root window, all monitors) over a connection
 // of our own, a band of rows per request: through a shared memory segment of our
@@ -28,6 +29,8 @@ private:
     XDisplay display_;
     // Kept from grab to grab; pictures never point into it. Goes before the connection.
     std::unique_ptr<SharedBand> band_;
+    // The memory of a dropped picture, for the next one.
+    std::shared_ptr<SparePixels> spare_;
     // Cleared once the server refuses to attach a segment (a remote server, say).
     bool sharedMemory_;
 };

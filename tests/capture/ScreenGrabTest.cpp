@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace orvinta::test {
@@ -52,6 +53,37 @@ TEST_P(ScreenGrabTest, EarlierPictureKeepsItsPixels)
 
     EXPECT_EQ(TestDesktop::FirstPointOffPattern(first, Screen(), 0), std::nullopt);
     EXPECT_EQ(TestDesktop::FirstPointOffPattern(second, Screen(), 1), std::nullopt);
+}
+
+// The memory of a picture whose last copy is gone goes to the next grab; no picture
+// still held may see its pixels change.
+TEST_P(ScreenGrabTest, ReusedMemoryLeavesHeldPicturesAlone)
+{
+    const CapturedPicture held = grab.GrabWholeScreen();
+    desktop.PaintPattern(1);
+    CapturedPicture dropped = grab.GrabWholeScreen();
+    CapturedPicture copy = dropped;
+    dropped = CapturedPicture();  // a copy still holds it: not free yet
+    desktop.PaintPattern(2);
+    const CapturedPicture whileCopyHeld = grab.GrabWholeScreen();
+    const uchar* freed = copy.constBits();
+    copy = CapturedPicture();
+    desktop.PaintPattern(3);
+    const CapturedPicture reusing = grab.GrabWholeScreen();
+
+    EXPECT_EQ(reusing.constBits(), freed) << "the freed memory was not reused";
+    EXPECT_EQ(TestDesktop::FirstPointOffPattern(held, Screen(), 0), std::nullopt);
+    EXPECT_EQ(TestDesktop::FirstPointOffPattern(whileCopyHeld, Screen(), 2), std::nullopt);
+    EXPECT_EQ(TestDesktop::FirstPointOffPattern(reusing, Screen(), 3), std::nullopt);
+}
+
+// As a picture left on the clipboard at exit does.
+TEST_P(ScreenGrabTest, PictureOutlivesItsGrab)
+{
+    CapturedPicture picture = std::make_unique<ScreenGrab>(GetParam())->GrabWholeScreen();
+
+    EXPECT_EQ(TestDesktop::FirstPointOffPattern(picture, Screen(), 0), std::nullopt);
+    picture = CapturedPicture();  // memory returned to a grab that is gone
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, ScreenGrabTest, ::testing::Values(true, false),
