@@ -146,7 +146,7 @@ QImage AskPortal()
     const QDBusMessage reply =
         bus.call(call, QDBus::Block, Milliseconds(deadline - std::chrono::steady_clock::now()));
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        throw PlatformError("the portal refused the screenshot");
+        throw PlatformError("the portal did not take the request");
     // Portals older than the predictable request names return another path.
     const QString given = reply.arguments().first().value<QDBusObjectPath>().path();
     if (!given.isEmpty() && given != request) {
@@ -163,7 +163,8 @@ QImage AskPortal()
                  QDBus::NoBlock);
         throw PlatformError("the portal gave no answer in time");
     }
-    if (*answer.response != 0) throw PlatformError("the portal refused the screenshot");
+    if (*answer.response != 0)
+        throw PlatformError("the portal refused the screenshot: response " + std::to_string(*answer.response));
     return ReadPortalFile(answer.uri);
 }
 
