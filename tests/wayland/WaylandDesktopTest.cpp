@@ -91,6 +91,7 @@ TEST_F(PortalDesktopTest, CaptureScreenSavesTheScreenAndPutsItOnTheClipboard)
             << "at " << sample.point.x() << "," << sample.point.y();
 
     EXPECT_EQ(ClipboardPicture().convertToFormat(QImage::Format_RGB32), saved);
+    EXPECT_TRUE(program_->Running());
     EXPECT_TRUE(stack_->DesktopRunning());
     EXPECT_EQ(XClient({"find", "Orvinta", "5"}), 0);
 }

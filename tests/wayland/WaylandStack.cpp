@@ -1,9 +1,10 @@
 #include "tests/wayland/WaylandStack.h"
 
+#include "tests/e2e/Desktop.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -55,19 +56,6 @@ std::string Installed(const std::string& program)
     for (std::string folder; std::getline(folders, folder, ':');)
         if (access((folder + "/" + program).c_str(), X_OK) == 0) return folder + "/" + program;
     return "";
-}
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
-
-void WriteAll(const std::string& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
 }
 
 void MakeFolder(const std::string& path, fs::perms mode)
@@ -142,14 +130,14 @@ void WaylandStack::Start(SessionBus bus)
         throw std::runtime_error("the portal's screenshot file /tmp/out.png belongs to another user");
 
     const std::string config = base_.Path() + "/sway.conf";
-    WriteAll(config, kSwayConfig);
+    WriteFile(config, kSwayConfig);
     started_.push_back(std::make_unique<ChildProcess>(AsUser(
         With(desktop_, {"WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"}),
         Logged(Log("sway"), {"sway", "-c", config}))));
     const std::string wayland = WaitForSocket(runtime_, "wayland-");
-    if (wayland.empty()) throw std::runtime_error("sway did not start: " + ReadAll(Log("sway")));
+    if (wayland.empty()) throw std::runtime_error("sway did not start: " + ReadFile(Log("sway")));
     const std::string display = XWaylandDisplay();
-    if (display.empty()) throw std::runtime_error("sway set up no XWayland display: " + ReadAll(Log("sway")));
+    if (display.empty()) throw std::runtime_error("sway set up no XWayland display: " + ReadFile(Log("sway")));
 
     desktop_.insert(desktop_.end(), {"WAYLAND_DISPLAY=" + wayland, "XDG_CURRENT_DESKTOP=sway"});
     session_ = With(desktop_, {"DISPLAY=" + display, "XDG_SESSION_TYPE=wayland"});
@@ -166,7 +154,7 @@ void WaylandStack::StartBus(SessionBus bus)
     std::vector<std::string> daemon = {Installed("dbus-daemon"), "--nofork"};
     std::vector<std::string> environment = desktop_;
     if (bus == SessionBus::WithoutServices) {
-        WriteAll(base_.Path() + "/bus.conf", BareBusConfig(address));
+        WriteFile(base_.Path() + "/bus.conf", BareBusConfig(address));
         daemon.push_back("--config-file=" + base_.Path() + "/bus.conf");
     } else {
         daemon.insert(daemon.end(), {"--session", "--address=" + address});
@@ -175,7 +163,7 @@ void WaylandStack::StartBus(SessionBus bus)
     if (bus == SessionBus::WithFailingPortal) environment.push_back("PATH=" + runtime_ + "/nothing");
     started_.push_back(std::make_unique<ChildProcess>(AsUser(environment, Logged(Log("bus"), daemon))));
     if (WaitForSocket(runtime_, "bus").empty())
-        throw std::runtime_error("the session bus did not start: " + ReadAll(Log("bus")));
+        throw std::runtime_error("the session bus did not start: " + ReadFile(Log("bus")));
     const std::string busVariable = "DBUS_SESSION_BUS_ADDRESS=" + address;
     session_.push_back(busVariable);
     if (bus == SessionBus::WithoutServices) return;
@@ -184,7 +172,7 @@ void WaylandStack::StartBus(SessionBus bus)
     started_.push_back(std::make_unique<ChildProcess>(
         AsUser(With(desktop_, {busVariable}), Logged(Log("pipewire"), {"pipewire"}))));
     if (WaitForSocket(runtime_, "pipewire-0").empty())
-        throw std::runtime_error("pipewire did not start: " + ReadAll(Log("pipewire")));
+        throw std::runtime_error("pipewire did not start: " + ReadFile(Log("pipewire")));
 }
 
 std::vector<std::string> WaylandStack::AsUser(const std::vector<std::string>& environment,
@@ -238,12 +226,12 @@ std::string WaylandStack::XWaylandDisplay() const
     WaitUntil(
         [&] {
             for (const int pid : OurProcesses()) {
-                if (ReadAll("/proc/" + std::to_string(pid) + "/comm") != "sway\n") continue;
+                if (ReadFile("/proc/" + std::to_string(pid) + "/comm") != "sway\n") continue;
                 std::error_code ignored;
                 for (const auto& entry : fs::directory_iterator("/tmp", ignored)) {
                     const std::string name = entry.path().filename().string();
                     if (name.rfind(".X", 0) != 0 || name.size() < 8 || name.substr(name.size() - 5) != "-lock") continue;
-                    if (std::atoi(ReadAll(entry.path().string()).c_str()) == pid)
+                    if (std::atoi(ReadFile(entry.path().string()).c_str()) == pid)
                         display = ":" + name.substr(2, name.size() - 7);
                 }
             }
@@ -263,7 +251,7 @@ std::vector<int> WaylandStack::OurProcesses() const
     for (const auto& entry : fs::directory_iterator("/proc", ignored)) {
         const std::string name = entry.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        const std::string environment = ReadAll(entry.path().string() + "/environ");
+        const std::string environment = ReadFile(entry.path().string() + "/environ");
         std::istringstream variables(environment);
         for (std::string variable; std::getline(variables, variable, '\0');)
             if (variable == ours) pids.push_back(std::stoi(name));
@@ -276,7 +264,7 @@ bool WaylandStack::DesktopRunning() const
     bool sway = false;
     bool xwayland = false;
     for (const int pid : OurProcesses()) {
-        const std::string command = ReadAll("/proc/" + std::to_string(pid) + "/comm");
+        const std::string command = ReadFile("/proc/" + std::to_string(pid) + "/comm");
         sway = sway || command == "sway\n";
         xwayland = xwayland || command == "Xwayland\n";
     }
