@@ -40,6 +40,13 @@ protected:
         return test::Run(stack_->InSession(command));
     }
 
+    // The close box ends the program, the portal's thread and bus connection with it.
+    void ExpectCleanExit()
+    {
+        ASSERT_EQ(XClient({"close", "Orvinta", "5"}), 0);
+        EXPECT_EQ(program_->WaitForExit(10s), std::optional<int>(0));
+    }
+
     QImage ClipboardPicture()
     {
         const std::string png = Output(stack_->InSession({"xclip", "-selection", "clipboard", "-t", "image/png", "-o"}));
@@ -91,9 +98,8 @@ TEST_F(PortalDesktopTest, CaptureScreenSavesTheScreenAndPutsItOnTheClipboard)
             << "at " << sample.point.x() << "," << sample.point.y();
 
     EXPECT_EQ(ClipboardPicture().convertToFormat(QImage::Format_RGB32), saved);
-    EXPECT_TRUE(program_->Running());
     EXPECT_TRUE(stack_->DesktopRunning());
-    EXPECT_EQ(XClient({"find", "Orvinta", "5"}), 0);
+    ExpectCleanExit();
 }
 
 struct NoPictureCase {
@@ -114,8 +120,8 @@ TEST_P(NoPortalPictureTest, CaptureScreenWritesNoFileAndTheUtilityStaysUsable)
         ASSERT_EQ(XClient({"capture", "Orvinta", "20"}), 0) << "click " << click << ": the main window is not back";
     EXPECT_TRUE(BmpFilesIn(shots_).empty());
     EXPECT_TRUE(ClipboardPicture().isNull());
-    EXPECT_TRUE(program_->Running());
     EXPECT_TRUE(stack_->DesktopRunning());
+    ExpectCleanExit();
 }
 
 INSTANTIATE_TEST_SUITE_P(Buses, NoPortalPictureTest,

@@ -5,6 +5,7 @@
 //   find TITLE SECONDS     waits until a shown top-level window has that title
 //   capture TITLE SECONDS  clicks "Capture Screen" in that window and waits until the
 //                          window has been hidden and shown again
+//   close TITLE SECONDS    asks that window to close, as its close box does
 // Exit status 0 on success, 2 when the window is not there, 3 when it was not hidden
 // and shown again in time, 1 on bad usage or no X server.
 #include <X11/Xlib.h>
@@ -132,6 +133,22 @@ int Capture(Display* display, const char* title, double deadline)
     return 3;
 }
 
+int Close(Display* display, const char* title, double deadline)
+{
+    const Window window = WaitForWindow(display, title, deadline);
+    if (window == 0) return 2;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -139,14 +156,18 @@ int main(int argc, char** argv)
     const std::string mode = argc > 1 ? argv[1] : "";
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return 1;
-    if (mode == "paint" && argc == 7)
-        return Paint(display, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
-                     std::strtoul(argv[6], nullptr, 16));
-    if ((mode == "find" || mode == "capture") && argc == 4) {
+    int status = 1;
+    if (mode == "paint" && argc == 7) {
+        status = Paint(display, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
+                       std::strtoul(argv[6], nullptr, 16));
+    } else if ((mode == "find" || mode == "capture" || mode == "close") && argc == 4) {
         const double deadline = Now() + std::atof(argv[3]);
-        if (mode == "capture") return Capture(display, argv[2], deadline);
-        return WaitForWindow(display, argv[2], deadline) != 0 ? 0 : 2;
+        if (mode == "find") status = WaitForWindow(display, argv[2], deadline) != 0 ? 0 : 2;
+        if (mode == "capture") status = Capture(display, argv[2], deadline);
+        if (mode == "close") status = Close(display, argv[2], deadline);
+    } else {
+        std::fprintf(stderr, "usage: %s paint X Y W H RRGGBB | find|capture|close TITLE SECONDS\n", argv[0]);
     }
-    std::fprintf(stderr, "usage: %s paint X Y W H RRGGBB | find TITLE SECONDS | capture TITLE SECONDS\n", argv[0]);
-    return 1;
+    XCloseDisplay(display);
+    return status;
 }
