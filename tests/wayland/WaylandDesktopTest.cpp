@@ -2,12 +2,12 @@
 #include "tests/support/Process.h"
 #include "tests/wayland/WaylandStack.h"
 
+#include <QColor>
 #include <QImage>
 #include <QRect>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 
 namespace orvinta::test {
@@ -58,46 +58,67 @@ protected:
     std::string shots_;
 };
 
+// A window of one colour on the desktop, beside the place of the main window, which sway
+// floats in the middle of the screen.
+struct PlainWindow {
+    QRect rect;
+    QRgb colour;
+};
+
 class PortalDesktopTest : public WaylandDesktopTest {
 protected:
     SessionBus Bus() const override { return SessionBus::WithPortals; }
+
+    int Paint(const PlainWindow& window)
+    {
+        const QRect& r = window.rect;
+        return XClient({"paint", std::to_string(r.x()), std::to_string(r.y()), std::to_string(r.width()),
+                        std::to_string(r.height()), QColor(window.colour).name().mid(1).toStdString()});
+    }
+
+    // The window's corners and centre in its colour; the points just outside it and the
+    // given points in the desktop's.
+    static void ExpectPixels(const QImage& picture, const PlainWindow& window, const std::vector<QPoint>& desktop)
+    {
+        const QRect& r = window.rect;
+        std::vector<std::pair<QPoint, QRgb>> samples = {
+            {r.topLeft(), window.colour},
+            {r.bottomRight(), window.colour},
+            {r.center(), window.colour},
+            {r.topLeft() - QPoint(1, 1), WaylandStack::kBackground},
+            {r.bottomRight() + QPoint(1, 1), WaylandStack::kBackground},
+        };
+        for (const QPoint& point : desktop) samples.emplace_back(point, WaylandStack::kBackground);
+        for (const auto& [point, colour] : samples)
+            EXPECT_EQ(QColor(picture.pixel(point)).name().toStdString(), QColor(colour).name().toStdString())
+                << "at " << point.x() << "," << point.y();
+    }
 };
 
 TEST_F(PortalDesktopTest, CaptureScreenSavesTheScreenAndPutsItOnTheClipboard)
 {
-    // An X window beside the place of the main window, which sway floats in the middle.
-    const QRect window(80, 60, 320, 200);
-    const QRgb colour = 0xffe03c28;
-    ASSERT_EQ(XClient({"paint", std::to_string(window.x()), std::to_string(window.y()), std::to_string(window.width()),
-                       std::to_string(window.height()), "e03c28"}),
-              0);
+    const PlainWindow red{{80, 60, 320, 200}, 0xffe03c28};
+    ASSERT_EQ(Paint(red), 0);
 
     // The portal may ask for permission on a real desktop; this one answers at once.
     ASSERT_EQ(XClient({"capture", "Orvinta", "90"}), 0) << "the main window was not hidden and shown again";
     ASSERT_TRUE(WaitUntil([&] { return BmpFilesIn(shots_).size() == 1; }, 10s));
     const QImage saved = QImage(QString::fromStdString(BmpFilesIn(shots_)[0])).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(saved.size(), QSize(WaylandStack::kWidth, WaylandStack::kHeight));
-
-    struct Sample {
-        QPoint point;
-        QRgb colour;
-    };
+    const QPoint corner(WaylandStack::kWidth - 1, WaylandStack::kHeight - 1);
     const QPoint centre(WaylandStack::kWidth / 2, WaylandStack::kHeight / 2);
-    const Sample samples[] = {
-        {{0, 0}, WaylandStack::kBackground},
-        {{WaylandStack::kWidth - 1, WaylandStack::kHeight - 1}, WaylandStack::kBackground},
-        {centre, WaylandStack::kBackground},  // the main window is hidden during the capture
-        {window.topLeft(), colour},
-        {window.bottomRight(), colour},
-        {window.center(), colour},
-        {window.topLeft() - QPoint(1, 1), WaylandStack::kBackground},
-        {window.bottomRight() + QPoint(1, 1), WaylandStack::kBackground},
-    };
-    for (const Sample& sample : samples)
-        EXPECT_EQ(saved.pixel(sample.point), sample.colour)
-            << "at " << sample.point.x() << "," << sample.point.y();
-
+    ExpectPixels(saved, red, {{0, 0}, corner, centre});  // the main window is hidden during the capture
     EXPECT_EQ(ClipboardPicture().convertToFormat(QImage::Format_RGB32), saved);
+
+    // Later captures go to the portal that the first one started.
+    const PlainWindow green{{880, 540, 200, 100}, 0xff2ca05a};
+    ASSERT_EQ(Paint(green), 0);
+    ASSERT_EQ(XClient({"capture", "Orvinta", "90"}), 0) << "the main window was not hidden and shown again";
+    const QImage second = ClipboardPicture().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(second.size(), saved.size());
+    ExpectPixels(second, red, {});
+    ExpectPixels(second, green, {centre});
+
     EXPECT_TRUE(stack_->DesktopRunning());
     ExpectCleanExit();
 }
