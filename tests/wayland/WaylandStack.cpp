@@ -2,6 +2,8 @@
 
 #include "tests/e2e/Desktop.h"
 
+#include <QColor>
+
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -20,10 +22,14 @@ namespace fs = std::filesystem;
 // The unprivileged user that a root test runs the stack as.
 constexpr uid_t kNobody = 65534;
 
-const char kSwayConfig[] =
-    "output HEADLESS-1 mode 1280x800 position 0 0 bg #3366cc solid_color\n"
-    "xwayland enable\n"
-    "default_border none\n";
+std::string SwayConfig()
+{
+    return "output HEADLESS-1 mode " + std::to_string(WaylandStack::kWidth) + "x" +
+           std::to_string(WaylandStack::kHeight) + " position 0 0 bg " +
+           QColor(WaylandStack::kBackground).name().toStdString() + " solid_color\n"
+           "xwayland enable\n"
+           "default_border none\n";
+}
 
 // A session bus that offers no services: no service folders, every message allowed.
 std::string BareBusConfig(const std::string& address)
@@ -99,7 +105,8 @@ WaylandStack::~WaylandStack()
 
 void WaylandStack::Start(SessionBus bus)
 {
-    std::vector<std::string> needed = {"sway", "Xwayland", "setpriv"};
+    std::vector<std::string> needed = {"sway", "Xwayland"};
+    if (Root()) needed.push_back("setpriv");
     if (bus != SessionBus::Missing) needed.push_back("dbus-daemon");
     if (bus == SessionBus::WithPortals || bus == SessionBus::WithFailingPortal)
         needed.insert(needed.end(), {"pipewire", "grim", "/usr/libexec/xdg-desktop-portal",
@@ -130,7 +137,7 @@ void WaylandStack::Start(SessionBus bus)
         throw std::runtime_error("the portal's screenshot file /tmp/out.png belongs to another user");
 
     const std::string config = base_.Path() + "/sway.conf";
-    WriteFile(config, kSwayConfig);
+    WriteFile(config, SwayConfig());
     started_.push_back(std::make_unique<ChildProcess>(AsUser(
         With(desktop_, {"WLR_BACKENDS=headless", "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"}),
         Logged(Log("sway"), {"sway", "-c", config}))));
