@@ -2,7 +2,7 @@
 
 #include "platform/Module1.h"
 #include "platform/linux/PrintKeyState.h"
-#include "platform/linux/ScreenGrab.h"
+#include "platform/linux/WholeScreenPicture.h"
 
 namespace orvinta {
 
@@ -18,7 +18,7 @@ public:
 
 private:
     PrintKeyState printKey_;
-    ScreenGrab screen_;
+    WholeScreenPicture screen_;
     bool printDown_ = false;
 };
 

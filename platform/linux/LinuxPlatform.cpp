@@ -10,6 +10,8 @@ LinuxPlatform::LinuxPlatform() : services_{settings_, forms_, clipboard_, files_
 void PrepareProcess()
 {
     setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 0);
+    // The layer speaks X11 only: on a Wayland session it runs on XWayland.
+    setenv("QT_QPA_PLATFORM", "xcb", 0);
     std::signal(SIGXFSZ, SIG_IGN);
 }
 

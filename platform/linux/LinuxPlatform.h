@@ -29,8 +29,9 @@ private:
     Platform services_;
 };
 
-// Process-wide set-up that must precede the QApplication: pixels are the X
-// server's own, and a write beyond the file size limit fails instead of killing us.
+// Process-wide set-up that must precede the QApplication: Qt talks to the X server,
+// pixels are the X server's own, and a write beyond the file size limit fails instead
+// of killing us.
 void PrepareProcess();
 
 }  // namespace orvinta
