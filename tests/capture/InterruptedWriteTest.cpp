@@ -134,8 +134,8 @@ TEST_P(KilledSettingsWriteTest, LeavesTheOldFileWholeAndNothingAfterTheNextWrite
     const std::string old = LargeSettings("/old");
     const std::string changed = LargeSettings("/new");
     WriteFile(old);
-    ASSERT_TRUE(test::DiesAt(GetParam(), changed.size(), [] { Write(QStringLiteral("Directory"), QStringLiteral("/new")); }))
-        << "the write was not killed";
+    const auto write = [] { Write(QStringLiteral("Directory"), QStringLiteral("/new")); };
+    ASSERT_TRUE(test::DiesAt(GetParam(), changed.size(), write)) << "the write was not killed";
 
     EXPECT_TRUE(ReadFile(IniFile()) == old) << "the settings file is not the old version";
     // Only a kill between linking the new version and renaming it over the file leaves it.
@@ -154,7 +154,8 @@ TEST_P(KilledSettingsWriteTest, LeavesTheOldFileWholeAndNothingAfterTheNextWrite
 INSTANTIATE_TEST_SUITE_P(
     Points, KilledSettingsWriteTest,
     testing::Values(KillPoint{"AtTheFirstByte", 0.0, {}}, KillPoint{"HalfWay", 0.5, {}},
-                    KillPoint{"AtTheLastByte", 0.9999999, {}}, KillPoint{"WhenKeepingTheMode", std::nullopt, {SYS_fchmod}},
+                    KillPoint{"AtTheLastByte", 0.9999999, {}},
+                    KillPoint{"WhenKeepingTheMode", std::nullopt, {SYS_fchmod}},
                     KillPoint{"WhenFlushing", std::nullopt, {SYS_fsync}},
                     KillPoint{"WhenLocking", std::nullopt, {SYS_flock}},
                     KillPoint{"WhenLinking", std::nullopt, test::kLinkCalls},
@@ -264,7 +265,8 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const fs::path& leftover, int&) {
                      const fs::path kept = leftover.parent_path() / "kept";
                      fs::rename(leftover, kept);
-                     const fs::path link = kept.parent_path() / ReplacementName("Orvinta.ini", InodeOf(kept)).toStdString();
+                     const fs::path link =
+                         kept.parent_path() / ReplacementName("Orvinta.ini", InodeOf(kept)).toStdString();
                      fs::create_symlink("kept", link);
                      return link;
                  },

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/capture/FileTestSupport.h"
+
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 
@@ -61,9 +63,7 @@ inline bool DieAtCalls(const std::vector<long>& calls)
 // child died there rather than ending by itself.
 inline bool DiesAt(const KillPoint& point, std::size_t size, const std::function<void()>& work)
 {
-    const pid_t child = fork();
-    if (child < 0) return false;
-    if (child == 0) {
+    const pid_t child = StartChild([&] {
         if (point.share) {
             std::signal(SIGXFSZ, SIG_DFL);
             const auto bytes = static_cast<rlim_t>(*point.share * static_cast<double>(size));
@@ -71,16 +71,10 @@ inline bool DiesAt(const KillPoint& point, std::size_t size, const std::function
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
         }
         if (!point.calls.empty() && !DieAtCalls(point.calls)) _exit(3);
-        try {
-            work();
-        } catch (...) {
-            _exit(1);
-        }
-        _exit(0);
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+        work();
+    });
+    if (child < 0) return false;
+    const int status = WaitForChild(child);
     return WIFSIGNALED(status) && (WTERMSIG(status) == SIGXFSZ || WTERMSIG(status) == SIGSYS);
 }
 
@@ -100,25 +94,16 @@ inline std::optional<long long> BytesWrittenBy(pid_t process)
 // unless it ends first.
 inline void KillWithSigkillAfter(long long bytes, const std::function<void()>& work)
 {
-    const pid_t child = fork();
+    const pid_t child = StartChild(work);
     if (child < 0) return;
-    if (child == 0) {
-        try {
-            work();
-        } catch (...) {
-            _exit(1);
-        }
-        _exit(0);
-    }
-    int status = 0;
     for (;;) {
+        int status = 0;
         if (waitpid(child, &status, WNOHANG) == child) return;
         const std::optional<long long> written = BytesWrittenBy(child);
         if (written && *written >= bytes) break;
     }
     kill(child, SIGKILL);
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    WaitForChild(child);
 }
 
 }  // namespace orvinta::test

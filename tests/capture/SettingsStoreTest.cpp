@@ -354,8 +354,8 @@ TEST_P(FileModeTest, WriteHonoursTheModeAndKeepsIt)
     const std::string before = "[Options]\nDirectory=/old\n";
     WriteFile(before);
     fs::permissions(IniFile(), GetParam().mode);
-    const std::optional<int> exit =
-        test::ExitOfWorkAsUserBoundByModes(home.Path(), [this] { Write(QStringLiteral("Directory"), QStringLiteral("/new")); });
+    const auto write = [this] { Write(QStringLiteral("Directory"), QStringLiteral("/new")); };
+    const std::optional<int> exit = test::ExitOfWorkAsUserBoundByModes(home.Path(), write);
     if (!exit) GTEST_SKIP() << "running as root and cannot become an unprivileged user, whom modes bind";
 
     EXPECT_EQ(*exit, GetParam().stored ? 0 : 1) << "0: stored, 1: failed";
