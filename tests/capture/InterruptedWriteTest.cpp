@@ -49,11 +49,19 @@ std::vector<fs::path> Entries(const fs::path& folder)
     return entries;
 }
 
+// A kill leaves a temporary behind where unnamed files cannot be had.
+void SkipWithoutUnnamedFiles()
+{
+    if (!test::HoldsUnnamedFiles(fs::temp_directory_path()))
+        GTEST_SKIP() << "the file system of the temporary folder has no O_TMPFILE";
+}
+
 class KilledBmpSaveTest : public testing::TestWithParam<KillPoint> {
 protected:
-    void Save(const QImage& picture, const std::string& name, Kind kind = Kind::UnnamedWherePossible) const
+    void SetUp() override { SkipWithoutUnnamedFiles(); }
+    void Save(const QImage& picture, const std::string& name) const
     {
-        LinuxFileSystem(kind).SavePictureAsBmp(picture, QString::fromStdString(folder.Path() + "/" + name));
+        LinuxFileSystem().SavePictureAsBmp(picture, QString::fromStdString(folder.Path() + "/" + name));
     }
 
     test::TemporaryFolder folder;
@@ -90,10 +98,12 @@ TEST_F(KilledBmpSaveTest, SigkillAtSpreadMomentsLeavesOnlyWholeFiles)
     }
 }
 
-TEST_F(KilledBmpSaveTest, FallbackWritesUnderAHiddenNameOfItsOwn)
+TEST(FallbackTest, WritesUnderAHiddenNameOfItsOwn)
 {
+    test::TemporaryFolder folder;
     const KillPoint naming{"WhenNamingIt", std::nullopt, test::kRenameCalls};
-    ASSERT_TRUE(test::DiesAt(naming, 0, [&] { Save(LargePicture(), "shot.bmp", Kind::Named); }));
+    const QString path = QString::fromStdString(folder.Path() + "/shot.bmp");
+    ASSERT_TRUE(test::DiesAt(naming, 0, [&] { LinuxFileSystem(Kind::Named).SavePictureAsBmp(LargePicture(), path); }));
     const std::vector<fs::path> entries = Entries(folder.Path());
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].filename().string().rfind(".orvinta-", 0), 0u) << entries[0];
@@ -127,7 +137,10 @@ protected:
     test::EnvironmentVariable configVariable{"XDG_CONFIG_HOME", Config()};
 };
 
-class KilledSettingsWriteTest : public SettingsFolderTest, public testing::WithParamInterface<KillPoint> {};
+class KilledSettingsWriteTest : public SettingsFolderTest, public testing::WithParamInterface<KillPoint> {
+protected:
+    void SetUp() override { SkipWithoutUnnamedFiles(); }
+};
 
 TEST_P(KilledSettingsWriteTest, LeavesTheOldFileWholeAndNothingAfterTheNextWrite)
 {
@@ -209,7 +222,10 @@ ino_t InodeOf(const fs::path& path)
     return status.st_ino;
 }
 
-class LeftoverTest : public SettingsFolderTest, public testing::WithParamInterface<Leftover> {};
+class LeftoverTest : public SettingsFolderTest, public testing::WithParamInterface<Leftover> {
+protected:
+    void SetUp() override { SkipWithoutUnnamedFiles(); }
+};
 
 TEST_P(LeftoverTest, NextWriteRemovesOnlyWhatIsSurelyALeftover)
 {

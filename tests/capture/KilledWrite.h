@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -45,6 +46,15 @@ inline const std::vector<long> kLinkCalls = {
     SYS_link,
 #endif
     SYS_linkat};
+
+// Whether the file system of folder holds unnamed files (O_TMPFILE), which leave nothing behind.
+inline bool HoldsUnnamedFiles(const std::string& folder)
+{
+    const int file = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (file < 0) return false;
+    close(file);
+    return true;
+}
 
 // Makes the kernel kill this process at its first call of any of calls.
 inline bool DieAtCalls(const std::vector<long>& calls)
