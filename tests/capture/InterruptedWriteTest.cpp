@@ -5,6 +5,7 @@
 #include "platform/linux/LinuxFileSystem.h"
 #include "platform/linux/Replacements.h"
 #include "tests/capture/FileTestSupport.h"
+#include "tests/capture/FuseMount.h"
 #include "tests/capture/KilledWrite.h"
 #include "tests/support/Xvfb.h"
 
@@ -307,14 +308,32 @@ void PrintTo(const SurvivedFailure& c, std::ostream* out)
     *out << c.name;
 }
 
+enum class Temporaries {
+    Unnamed,
+    NamedByChoice,
+    NamedOnFuse,  // a file system that holds no unnamed files
+};
+
+void PrintTo(Temporaries temporaries, std::ostream* out)
+{
+    static const char* const kNames[] = {"Unnamed", "NamedByChoice", "NamedOnFuse"};
+    *out << kNames[static_cast<int>(temporaries)];
+}
+
 class SurvivedFailureTest : public SettingsFolderTest,
-                            public testing::WithParamInterface<std::tuple<SurvivedFailure, Kind>> {};
+                            public testing::WithParamInterface<std::tuple<SurvivedFailure, Temporaries>> {};
 
 TEST_P(SurvivedFailureTest, LeavesNoTemporary)
 {
-    const auto& [failure, kind] = GetParam();
+    const auto& [failure, temporaries] = GetParam();
+    std::optional<test::FuseMount> fuse;
+    if (temporaries == Temporaries::NamedOnFuse) {
+        fuse.emplace(Config());
+        if (!fuse->Mounted()) GTEST_SKIP() << "cannot mount a FUSE file system here (bindfs, /dev/fuse)";
+        ASSERT_FALSE(test::HoldsUnnamedFiles(Config()));
+    }
     fs::create_directories(Folder());
-    failure.fail(Folder(), kind);
+    failure.fail(Folder(), temporaries == Temporaries::NamedByChoice ? Kind::Named : Kind::UnnamedWherePossible);
     EXPECT_EQ(test::EntriesIn(Folder()), failure.entriesLeft);
 }
 
@@ -323,6 +342,17 @@ void SaveBmp(const fs::path& folder, Kind kind, int size)
     QImage picture(size, size, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
     LinuxFileSystem(kind).SavePictureAsBmp(picture, QString::fromStdString((folder / "shot.bmp").string()));
+}
+
+QString ReadDirectory()
+{
+    return IniSettingsStore().ReadSetting(QStringLiteral("Orvinta"), QStringLiteral("Options"),
+                                          QStringLiteral("Directory"));
+}
+
+std::string SurvivedFailureName(const testing::TestParamInfo<std::tuple<SurvivedFailure, Temporaries>>& info)
+{
+    return std::string(std::get<0>(info.param).name) + "_" + testing::PrintToString(std::get<1>(info.param));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -339,22 +369,24 @@ INSTANTIATE_TEST_SUITE_P(
                                         [](const fs::path& folder, Kind kind) {
                                             SaveBmp(folder, kind, 2);
                                             EXPECT_THROW(SaveBmp(folder, kind, 3), PlatformError);
+                                            EXPECT_EQ(fs::file_size(folder / "shot.bmp"), 54u + 2 * 8);
                                         },
                                         1},
                         SurvivedFailure{"SettingsBeyondTheFileSizeLimit",
                                         [](const fs::path&, Kind kind) {
                                             Write(QStringLiteral("Directory"), QStringLiteral("/old"), kind);
-                                            test::FileSizeLimit limit(64);
-                                            ASSERT_TRUE(limit.Active());
-                                            EXPECT_THROW(Write(QStringLiteral("Directory"), QString(200, u'x'), kind),
-                                                         PlatformError);
+                                            {
+                                                test::FileSizeLimit limit(64);
+                                                ASSERT_TRUE(limit.Active());
+                                                EXPECT_THROW(
+                                                    Write(QStringLiteral("Directory"), QString(200, u'x'), kind),
+                                                    PlatformError);
+                                            }
+                                            EXPECT_EQ(ReadDirectory(), QStringLiteral("/old"));
                                         },
                                         1}),
-        testing::Values(Kind::UnnamedWherePossible, Kind::Named)),
-    [](const testing::TestParamInfo<std::tuple<SurvivedFailure, Kind>>& info) {
-        return std::string(std::get<0>(info.param).name) +
-               (std::get<1>(info.param) == Kind::Named ? "_Named" : "_Unnamed");
-    });
+        testing::Values(Temporaries::Unnamed, Temporaries::NamedByChoice, Temporaries::NamedOnFuse)),
+    SurvivedFailureName);
 
 }  // namespace
 }  // namespace orvinta
