@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
@@ -54,6 +55,23 @@ void CreateFolder(const QByteArray& folder)
     if (mkdir(folder.constData(), 0700) != 0 && errno != EEXIST) Fail("cannot create the settings folder", errno);
 }
 
+// The file that path names, every symbolic link followed; path itself while nothing is there.
+QByteArray FileBehindLinks(const QByteArray& path)
+{
+    struct stat status;
+    if (lstat(path.constData(), &status) != 0) {
+        if (errno == ENOENT) return path;
+        Fail("cannot find the settings file", errno);
+    }
+    if (!S_ISLNK(status.st_mode)) return path;
+    char* target = realpath(path.constData(), nullptr);
+    // A link that leads nowhere stays the user's: no file of ours takes its place.
+    if (target == nullptr) Fail("the settings file is a link to no file", errno);
+    const QByteArray resolved(target);
+    std::free(target);
+    return resolved;
+}
+
 struct StoredFile {
     QByteArray text;
     std::optional<mode_t> mode;  // none when there is no file yet
@@ -97,13 +115,18 @@ void IniSettingsStore::WriteSetting(const QString& application, const QString& s
 {
     const QByteArray folder = ApplicationFolder(application);
     CreateFolder(folder);
-    const StoredFile stored = ReadForChange(folder + '/' + FileName(application));
+    const QByteArray path = FileBehindLinks(folder + '/' + FileName(application));
+    const StoredFile stored = ReadForChange(path);
+    // As Qt's save files do, a file the user may not write is refused rather than replaced.
+    if (stored.mode && faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0)
+        Fail("cannot write the settings file", errno);
     const QByteArray changed = ini::WithValue(stored.text, section, key, text);
-    TemporaryFile file(folder);
+    const qsizetype slash = path.lastIndexOf('/');
+    TemporaryFile file(slash == 0 ? QByteArray("/") : path.left(slash), kind_);
     file.Write(changed.constData(), static_cast<std::size_t>(changed.size()));
     if (stored.mode) file.SetMode(*stored.mode);
     file.Sync();
-    file.MoveOverName(FileName(application));
+    file.MoveOverName(path.mid(slash + 1));
 }
 
 }  // namespace orvinta

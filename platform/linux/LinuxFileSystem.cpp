@@ -33,7 +33,7 @@ void LinuxFileSystem::SavePictureAsBmp(const CapturedPicture& picture, const QSt
 {
     if (picture.isNull()) throw PlatformError("no picture to save");
     const auto [folder, name] = FolderAndName(path);
-    TemporaryFile file(folder);
+    TemporaryFile file(folder, kind_);
     WriteBmp(picture, [&file](const char* data, std::size_t size) { file.Write(data, size); });
     file.MoveToNewName(name);
 }

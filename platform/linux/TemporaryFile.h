@@ -7,13 +7,20 @@
 
 namespace orvinta {
 
-// A file written under a hidden name of its own in a folder, then moved to its final
-// name in one step, so that nobody sees it half written. Unless it was moved, it is
-// removed again when this object goes. Every failure throws PlatformError.
+// A file written out of sight in a folder, then given its final name in one step, so that
+// nobody sees it half written. Where the file system allows, it has no name at all until
+// then (O_TMPFILE), so a kill leaves nothing behind; elsewhere it has a hidden name of its
+// own, removed again when this object goes unless it was moved. Every failure throws
+// PlatformError.
 class TemporaryFile {
 public:
+    enum class Kind {
+        UnnamedWherePossible,
+        Named,  // as on a file system without O_TMPFILE
+    };
+
     // Creates the file in folder (which must exist) with mode 0666 less the umask.
-    explicit TemporaryFile(const QByteArray& folder);
+    explicit TemporaryFile(const QByteArray& folder, Kind kind = Kind::UnnamedWherePossible);
     ~TemporaryFile();
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
@@ -21,17 +28,19 @@ public:
     void Write(const char* data, std::size_t size);
     void SetMode(mode_t mode);
     void Sync();
-    // Moves it to name within the folder; fails when something already has that name.
+    // Gives it name within the folder; fails when something already has that name.
     void MoveToNewName(const QByteArray& name);
-    // Moves it to name within the folder, replacing what stood there.
+    // Puts it in place of name within the folder, replacing what stood there.
     void MoveOverName(const QByteArray& name);
 
 private:
-    void Close();
+    void Flush();
+    // Gives the unnamed file name; the error number, or 0.
+    int LinkAs(const QByteArray& name);
 
     int folder_ = -1;
     int file_ = -1;
-    QByteArray name_;
+    QByteArray name_;  // empty while unnamed
 };
 
 }  // namespace orvinta

@@ -10,7 +10,10 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace orvinta {
 namespace {
@@ -261,6 +264,112 @@ TEST_F(SettingsStoreTest, ReadOnlyFolderFailsTheWriteAndKeepsTheOldValue)
     EXPECT_THROW(Write(QStringLiteral("Directory"), QStringLiteral("/new")), PlatformError);
     EXPECT_EQ(Read(QStringLiteral("Directory")), QStringLiteral("/old"));
 }
+
+// Settings files as dotfiles managers lay them out: links, relative to the test's home.
+struct LinkedLayout {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link, and the target it holds
+    std::optional<std::string> file;                          // what the links lead to, if anything
+};
+
+void PrintTo(const LinkedLayout& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class LinkedSettingsTest : public SettingsStoreTest, public testing::WithParamInterface<LinkedLayout> {};
+
+TEST_P(LinkedSettingsTest, WritesThroughTheLinksAndKeepsThem)
+{
+    const fs::path root = home.Path();
+    const std::string before = "[Other]\nkept=1\n[Options]\nDirectory=/old\n";
+    for (const auto& [link, target] : GetParam().links) {
+        fs::create_directories((root / link).parent_path());
+        fs::create_symlink(target, root / link);
+    }
+    if (GetParam().file) {
+        fs::create_directories((root / *GetParam().file).parent_path());
+        std::ofstream(root / *GetParam().file, std::ios::binary) << before;
+    }
+    fs::create_directories(Folder());
+    const std::size_t entriesBefore = test::EntriesIn(Folder());
+
+    if (GetParam().file) {
+        Write(QStringLiteral("Directory"), QStringLiteral("/new"));
+        EXPECT_EQ(ReadFile(root / *GetParam().file), "[Other]\nkept=1\n[Options]\nDirectory=/new\n");
+        EXPECT_EQ(test::EntriesIn((root / *GetParam().file).parent_path()), 1u) << "a temporary was left";
+        EXPECT_EQ(Read(QStringLiteral("Directory")), QStringLiteral("/new"));
+    } else {
+        EXPECT_THROW(Write(QStringLiteral("Directory"), QStringLiteral("/new")), PlatformError);
+        EXPECT_FALSE(fs::exists(root / "dotfiles"));
+    }
+    for (const auto& [link, target] : GetParam().links) {
+        ASSERT_TRUE(fs::is_symlink(root / link)) << link << " is no longer a link";
+        EXPECT_EQ(fs::read_symlink(root / link), target);
+    }
+    EXPECT_EQ(test::EntriesIn(Folder()), entriesBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, LinkedSettingsTest,
+    testing::Values(
+        LinkedLayout{"LinkToAnotherFolder",
+                     {{"config/Orvinta/Orvinta.ini", "../../dotfiles/orvinta/Orvinta.ini"}},
+                     "dotfiles/orvinta/Orvinta.ini"},
+        LinkedLayout{"ChainOfTwoLinks",
+                     {{"config/Orvinta/Orvinta.ini", "../../stow/settings.ini"},
+                      {"stow/settings.ini", "../dotfiles/deep/real.ini"}},
+                     "dotfiles/deep/real.ini"},
+        LinkedLayout{"FolderIsALink", {{"config/Orvinta", "../dotfiles/orvinta"}}, "dotfiles/orvinta/Orvinta.ini"},
+        LinkedLayout{"LinkToNothing", {{"config/Orvinta/Orvinta.ini", "../../dotfiles/Orvinta.ini"}}, std::nullopt},
+        LinkedLayout{"LinkToItself", {{"config/Orvinta/Orvinta.ini", "Orvinta.ini"}}, std::nullopt}),
+    [](const testing::TestParamInfo<LinkedLayout>& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsStoreTest, FolderLinkedBeforeTheFirstWriteGetsTheNewFile)
+{
+    fs::create_directories(fs::path(home.Path()) / "dotfiles/orvinta");
+    fs::create_directories(Config());
+    fs::create_symlink("../dotfiles/orvinta", Folder());
+    Write(QStringLiteral("Preview"), QStringLiteral("1"));
+    EXPECT_TRUE(fs::is_symlink(Folder()));
+    EXPECT_EQ(ReadFile(fs::path(home.Path()) / "dotfiles/orvinta/Orvinta.ini"), "[Options]\nPreview=1\n");
+}
+
+// Run as a user whom file modes bind: root may write anything.
+struct ModeCase {
+    const char* name;
+    fs::perms mode;
+    bool stored;
+};
+
+void PrintTo(const ModeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class FileModeTest : public SettingsStoreTest, public testing::WithParamInterface<ModeCase> {};
+
+TEST_P(FileModeTest, WriteHonoursTheModeAndKeepsIt)
+{
+    const std::string before = "[Options]\nDirectory=/old\n";
+    WriteFile(before);
+    fs::permissions(IniFile(), GetParam().mode);
+    const auto write = [this] { Write(QStringLiteral("Directory"), QStringLiteral("/new")); };
+    const std::optional<int> exit = test::ExitOfWorkAsUserBoundByModes(home.Path(), write);
+    if (!exit) GTEST_SKIP() << "running as root and cannot become an unprivileged user, whom modes bind";
+
+    EXPECT_EQ(*exit, GetParam().stored ? 0 : 1) << "0: stored, 1: failed";
+    EXPECT_EQ(FileText(), GetParam().stored ? "[Options]\nDirectory=/new\n" : before);
+    EXPECT_EQ(fs::status(IniFile()).permissions(), GetParam().mode);
+    EXPECT_EQ(test::EntriesIn(Folder()), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, FileModeTest,
+    testing::Values(ModeCase{"ReadOnly", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, false},
+                    ModeCase{"ReadOnlyForTheOwner", fs::perms::owner_read, false},
+                    ModeCase{"Writable", fs::perms::owner_read | fs::perms::owner_write, true}),
+    [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orvinta
