@@ -1,0 +1,455 @@
+#include "platform/linux/ClipboardOwner.h"
+
+#include "platform/Attempt.h"
+#include "platform/PlatformError.h"
+#include "platform/linux/BmpFile.h"
+#include "platform/linux/PngEncoding.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImageReader>
+#include <QSocketNotifier>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <array>
+#include <poll.h>
+#include <utility>
+
+namespace orvinta {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// All waits for other owners on behalf of one picture together: the capture cycle keeps
+// its window hidden while it reads.
+constexpr auto kForeignWait = 1s;
+constexpr auto kHandOverLimit = 5s;
+// At most this much per request; more goes in increments.
+constexpr std::size_t kLargestChunk = std::size_t{4} << 20;
+
+// Runs the owner's pending events when a call ends, so that a request that a round trip
+// read into Xlib's queue does not wait for the socket to stir again.
+class DispatchAtEnd {
+public:
+    explicit DispatchAtEnd(std::function<void()> dispatch) : dispatch_(std::move(dispatch)) {}
+    ~DispatchAtEnd() { Attempt(dispatch_); }
+
+private:
+    std::function<void()> dispatch_;
+};
+
+// Reads a property in pieces and deletes it; false when it cannot be read.
+bool TakeProperty(Display* display, Window window, Atom property, QByteArray& bytes, Atom& type)
+{
+    constexpr long kPiece = 1 << 22;  // in 32-bit units
+    for (long offset = 0;; offset += kPiece) {
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, window, property, offset, kPiece, False, AnyPropertyType, &type, &format,
+                               &count, &after, &data) != Success)
+            return false;
+        if (format == 8) bytes.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(count));
+        if (data != nullptr) XFree(data);
+        if (after == 0 || format != 8) break;
+    }
+    XDeleteProperty(display, window, property);
+    return true;
+}
+
+QByteArray BmpBytes(const QImage& picture)
+{
+    QByteArray bytes;
+    bytes.reserve(static_cast<qsizetype>(picture.width()) * picture.height() * 3 + 1024);
+    WriteBmp(picture, [&](const char* data, std::size_t size) { bytes.append(data, static_cast<qsizetype>(size)); });
+    return bytes;
+}
+
+}  // namespace
+
+struct ClipboardOwner::Reply {
+    enum Kind { Data, Refused, NoAnswer } kind;
+    QByteArray bytes;
+};
+
+ClipboardOwner& ClipboardOwner::Instance()
+{
+    static ClipboardOwner owner;
+    return owner;
+}
+
+ClipboardOwner::~ClipboardOwner()
+{
+    if (window_ != 0) XDestroyWindow(display_.Get(), window_);
+}
+
+Display* ClipboardOwner::Connection()
+{
+    Display* display = display_.Get();
+    if (window_ != 0) return display;
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = PropertyChangeMask;
+    window_ = XCreateWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent,
+                            CWEventMask, &attributes);
+    std::array<const char*, 12> names = {"CLIPBOARD", "TARGETS",   "TIMESTAMP",         "MULTIPLE",
+                                         "ATOM_PAIR", "INCR",      "image/png",         "image/bmp",
+                                         "CLIPBOARD_MANAGER", "SAVE_TARGETS", "ORVINTA_INCOMING", "ORVINTA_STAMP"};
+    std::array<Atom, 12> atoms{};
+    XInternAtoms(display, const_cast<char**>(names.data()), static_cast<int>(names.size()), False, atoms.data());
+    atoms_ = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4],  atoms[5],
+              atoms[6], atoms[7], atoms[8], atoms[9], atoms[10], atoms[11]};
+    long largest = XExtendedMaxRequestSize(display);
+    if (largest == 0) largest = XMaxRequestSize(display);
+    chunk_ = std::min(static_cast<std::size_t>(largest), kLargestChunk);  // a quarter of the request's bytes
+
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        notifier_ = new QSocketNotifier(ConnectionNumber(display), QSocketNotifier::Read, application);
+        QObject::connect(notifier_, &QSocketNotifier::activated, notifier_, [this] { Attempt([this] { Dispatch(); }); });
+        QObject::connect(application, &QCoreApplication::aboutToQuit, notifier_,
+                         [this] { Attempt([this] { HandOver(); }); });
+    }
+    return display;
+}
+
+namespace {
+
+Bool IsStamp(Display*, XEvent* event, XPointer argument)
+{
+    const auto* expected = reinterpret_cast<const std::pair<Window, Atom>*>(argument);
+    return event->type == PropertyNotify && event->xproperty.window == expected->first &&
+           event->xproperty.atom == expected->second;
+}
+
+}  // namespace
+
+// The ICCCM wants real times on selection changes: a zero-length append to a property of
+// our own window, and the time of its PropertyNotify.
+unsigned long ClipboardOwner::ServerTime()
+{
+    Display* display = Connection();
+    XChangeProperty(display, window_, atoms_.stamp, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    std::pair<Window, Atom> expected{window_, atoms_.stamp};
+    XEvent event;
+    XIfEvent(display, &event, &IsStamp, reinterpret_cast<XPointer>(&expected));
+    return event.xproperty.time;
+}
+
+void ClipboardOwner::Offer(const QImage& picture)
+{
+    if (picture.isNull()) throw PlatformError("no picture for the clipboard");
+    Display* display = Connection();
+    DispatchAtEnd dispatch([this] { Dispatch(); });
+    picture_ = picture;
+    png_.clear();
+    bmp_.clear();
+    foreignDeadline_.reset();
+    since_ = ServerTime();
+    XSetSelectionOwner(display, atoms_.clipboard, window_, since_);
+    owned_ = XGetSelectionOwner(display, atoms_.clipboard) == window_;
+    if (owned_) return;
+    picture_ = QImage();
+    throw PlatformError("the X server did not give us the clipboard");
+}
+
+void ClipboardOwner::Clear()
+{
+    Display* display = Connection();
+    DispatchAtEnd dispatch([this] { Dispatch(); });
+    picture_ = QImage();
+    png_.clear();
+    bmp_.clear();
+    owned_ = false;
+    XSetSelectionOwner(display, atoms_.clipboard, None, ServerTime());
+    XSync(display, False);
+}
+
+QImage ClipboardOwner::Read()
+{
+    if (window_ == 0) return {};
+    Display* display = Connection();
+    DispatchAtEnd dispatch([this] { Dispatch(); });
+    Dispatch();
+    if (picture_.isNull()) return {};
+    const Window owner = XGetSelectionOwner(display, atoms_.clipboard);
+    if (owner == window_) return picture_;
+    if (owner == None) return {};
+    if (!foreignDeadline_) foreignDeadline_ = Clock::now() + kForeignWait;
+    for (const auto& [target, format] : {std::pair{atoms_.png, "PNG"}, std::pair{atoms_.bmp, "BMP"}}) {
+        const Reply reply = Fetch(owner, target, *foreignDeadline_);
+        if (reply.kind == Reply::Refused) continue;
+        if (reply.kind == Reply::Data && Holds(reply.bytes, format)) return picture_;
+        break;
+    }
+    return {};
+}
+
+void ClipboardOwner::HandOver()
+{
+    if (window_ == 0) return;
+    Display* display = Connection();
+    Dispatch();
+    if (!owned_ || picture_.isNull() || XGetSelectionOwner(display, atoms_.clipboard) != window_) return;
+    if (XGetSelectionOwner(display, atoms_.manager) == None) return;
+    std::array<long, 2> saved = {static_cast<long>(atoms_.png), static_cast<long>(atoms_.bmp)};
+    XChangeProperty(display, window_, atoms_.incoming, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(saved.data()), static_cast<int>(saved.size()));
+    XConvertSelection(display, atoms_.manager, atoms_.saveTargets, atoms_.incoming, window_, ServerTime());
+    const Clock::time_point deadline = Clock::now() + kHandOverLimit;
+    XEvent event;
+    WaitFor(
+        [&](const XEvent& e) {
+            return e.type == SelectionNotify && e.xselection.requestor == window_ &&
+                   e.xselection.selection == atoms_.manager;
+        },
+        event, deadline);
+    // A manager that answered before its last increment arrived still gets the rest.
+    WaitFor([](const XEvent&) { return false; }, event, deadline, [this] { return outgoing_.empty(); });
+}
+
+void ClipboardOwner::Dispatch()
+{
+    if (window_ == 0) return;
+    Display* display = display_.Get();
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        Handle(event);
+    }
+}
+
+bool ClipboardOwner::WaitFor(const std::function<bool(const XEvent&)>& wanted, XEvent& found,
+                             Clock::time_point deadline, const std::function<bool()>& abandon)
+{
+    Display* display = display_.Get();
+    for (;;) {
+        while (XPending(display) > 0) {
+            XNextEvent(display, &found);
+            if (wanted(found)) return true;
+            Handle(found);
+        }
+        if (abandon && abandon()) return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return false;
+        pollfd socket{ConnectionNumber(display), POLLIN, 0};
+        poll(&socket, 1, static_cast<int>(std::min<long long>(left, 20)));
+    }
+}
+
+void ClipboardOwner::Handle(XEvent& event)
+{
+    switch (event.type) {
+    case SelectionRequest:
+        Serve(event);
+        break;
+    case SelectionClear:
+        if (event.xselectionclear.window == window_ && event.xselectionclear.selection == atoms_.clipboard)
+            owned_ = false;
+        break;
+    case PropertyNotify:
+        if (event.xproperty.state == PropertyDelete && event.xproperty.window != window_)
+            Continue(event.xproperty.window, event.xproperty.atom);
+        break;
+    default:
+        break;
+    }
+}
+
+void ClipboardOwner::Serve(XEvent& event)
+{
+    const XSelectionRequestEvent& request = event.xselectionrequest;
+    Display* display = display_.Get();
+    XSelectionEvent reply{};
+    reply.type = SelectionNotify;
+    reply.display = display;
+    reply.requestor = request.requestor;
+    reply.selection = request.selection;
+    reply.target = request.target;
+    reply.time = request.time;
+    reply.property = None;
+    // Clients of the old convention name no property: the target names it then.
+    const Atom property = request.property != None ? request.property : request.target;
+    const bool ours = request.selection == atoms_.clipboard && request.owner == window_ && owned_ &&
+                      !picture_.isNull() && (request.time == CurrentTime || request.time >= since_);
+    XErrorTrap trap(display);
+    if (ours) {
+        const bool converted = request.target == atoms_.multiple
+                                   ? request.property != None && ConvertMultiple(request.requestor, request.property)
+                                   : Convert(request.requestor, request.target, property);
+        if (converted) reply.property = property;
+    }
+    XSendEvent(display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+    if (trap.Failed()) Forget(request.requestor);
+}
+
+bool ClipboardOwner::Convert(unsigned long requestor, unsigned long target, unsigned long property)
+{
+    Display* display = display_.Get();
+    if (property == None) return false;
+    if (target == atoms_.targets) {
+        std::array<long, 5> list = {static_cast<long>(atoms_.targets), static_cast<long>(atoms_.timestamp),
+                                    static_cast<long>(atoms_.multiple), static_cast<long>(atoms_.png),
+                                    static_cast<long>(atoms_.bmp)};
+        XChangeProperty(display, requestor, property, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(list.data()), static_cast<int>(list.size()));
+        return true;
+    }
+    if (target == atoms_.timestamp) {
+        long time = static_cast<long>(since_);
+        XChangeProperty(display, requestor, property, XA_INTEGER, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&time), 1);
+        return true;
+    }
+    if (target != atoms_.png && target != atoms_.bmp) return false;
+    QByteArray bytes;
+    if (!Attempt([&] { bytes = Encoded(target); })) return false;
+    if (static_cast<std::size_t>(bytes.size()) > chunk_) {
+        SendIncrementally(requestor, property, target, bytes);
+    } else {
+        XChangeProperty(display, requestor, property, target, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<int>(bytes.size()));
+    }
+    return true;
+}
+
+// The requestor lists (target, property) pairs; a pair that cannot be converted gets None as its target.
+bool ClipboardOwner::ConvertMultiple(unsigned long requestor, unsigned long property)
+{
+    Display* display = display_.Get();
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, requestor, property, 0, 1 << 16, False, AnyPropertyType, &type, &format, &count,
+                           &after, &data) != Success)
+        return false;
+    std::vector<long> pairs;
+    if (format == 32) pairs.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + (count & ~1ul));
+    if (data != nullptr) XFree(data);
+    if (pairs.empty()) return false;
+    for (std::size_t i = 0; i < pairs.size(); i += 2) {
+        const auto target = static_cast<unsigned long>(pairs[i]);
+        if (target == atoms_.multiple || !Convert(requestor, target, static_cast<unsigned long>(pairs[i + 1])))
+            pairs[i] = None;
+    }
+    XChangeProperty(display, requestor, property, type, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(pairs.data()), static_cast<int>(pairs.size()));
+    return true;
+}
+
+void ClipboardOwner::SendIncrementally(unsigned long requestor, unsigned long property, unsigned long type,
+                                       const QByteArray& bytes)
+{
+    Display* display = display_.Get();
+    // Watch the requestor before the announcement, or its first deletion may come too soon.
+    XSelectInput(display, requestor, PropertyChangeMask);
+    long size = static_cast<long>(bytes.size());
+    XChangeProperty(display, requestor, property, atoms_.incr, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&size), 1);
+    std::erase_if(outgoing_, [&](const Outgoing& o) { return o.requestor == requestor && o.property == property; });
+    outgoing_.push_back({requestor, property, type, bytes, 0});
+}
+
+// The requestor deleted a property: the next piece of a transfer in increments, the
+// empty one last.
+void ClipboardOwner::Continue(unsigned long window, unsigned long property)
+{
+    const auto transfer = std::find_if(outgoing_.begin(), outgoing_.end(), [&](const Outgoing& o) {
+        return o.requestor == window && o.property == property;
+    });
+    if (transfer == outgoing_.end()) return;
+    Display* display = display_.Get();
+    XErrorTrap trap(display);
+    const qsizetype size =
+        std::min(static_cast<qsizetype>(chunk_), transfer->bytes.size() - transfer->offset);
+    XChangeProperty(display, window, property, transfer->type, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(transfer->bytes.constData() + transfer->offset),
+                    static_cast<int>(size));
+    transfer->offset += size;
+    if (size == 0 || trap.Failed()) {
+        outgoing_.erase(transfer);
+        Forget(window);
+    }
+}
+
+// Drops the transfers to a requestor that is gone, and stops watching it once none is left.
+void ClipboardOwner::Forget(unsigned long requestor)
+{
+    Display* display = display_.Get();
+    XErrorTrap trap(display);
+    if (std::none_of(outgoing_.begin(), outgoing_.end(), [&](const Outgoing& o) { return o.requestor == requestor; }))
+        XSelectInput(display, requestor, NoEventMask);
+}
+
+const QByteArray& ClipboardOwner::Encoded(unsigned long target)
+{
+    QByteArray& cached = target == atoms_.png ? png_ : bmp_;
+    if (cached.isEmpty()) cached = target == atoms_.png ? EncodePng(picture_) : BmpBytes(picture_);
+    return cached;
+}
+
+ClipboardOwner::Reply ClipboardOwner::Fetch(unsigned long owner, unsigned long target, Clock::time_point deadline)
+{
+    Display* display = display_.Get();
+    XDeleteProperty(display, window_, atoms_.incoming);
+    XConvertSelection(display, atoms_.clipboard, target, atoms_.incoming, window_, CurrentTime);
+    // An owner that died, or gave the clipboard away, will not answer.
+    const auto ownerChanged = [&] { return XGetSelectionOwner(display, atoms_.clipboard) != owner; };
+    XEvent event;
+    const bool answered = WaitFor(
+        [&](const XEvent& e) {
+            return e.type == SelectionNotify && e.xselection.requestor == window_ &&
+                   e.xselection.selection == atoms_.clipboard && e.xselection.target == target;
+        },
+        event, deadline, ownerChanged);
+    if (!answered) return {Reply::NoAnswer, {}};
+    if (event.xselection.property == None) return {Reply::Refused, {}};
+    std::optional<QByteArray> bytes = ReadProperty(deadline, ownerChanged);
+    if (!bytes) return {Reply::NoAnswer, {}};
+    return {Reply::Data, *bytes};
+}
+
+std::optional<QByteArray> ClipboardOwner::ReadProperty(Clock::time_point deadline,
+                                                       const std::function<bool()>& abandon)
+{
+    Display* display = display_.Get();
+    QByteArray bytes;
+    Atom type = None;
+    if (!TakeProperty(display, window_, atoms_.incoming, bytes, type)) return std::nullopt;
+    if (type != atoms_.incr) return bytes;
+    bytes.clear();
+    for (;;) {
+        XEvent event;
+        const bool arrived = WaitFor(
+            [&](const XEvent& e) {
+                return e.type == PropertyNotify && e.xproperty.window == window_ &&
+                       e.xproperty.atom == atoms_.incoming && e.xproperty.state == PropertyNewValue;
+            },
+            event, deadline, abandon);
+        QByteArray piece;
+        if (!arrived || !TakeProperty(display, window_, atoms_.incoming, piece, type)) return std::nullopt;
+        if (piece.isEmpty()) return bytes;
+        bytes.append(piece);
+    }
+}
+
+// Decoding stops at the header when the size differs.
+bool ClipboardOwner::Holds(const QByteArray& file, const char* format) const
+{
+    QBuffer buffer;
+    buffer.setData(file);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    if (reader.size() != picture_.size()) return false;
+    const QImage image = reader.read();
+    if (image.isNull()) return false;
+    const QImage::Format common = picture_.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    return image.convertToFormat(common) == picture_.convertToFormat(common);
+}
+
+}  // namespace orvinta
