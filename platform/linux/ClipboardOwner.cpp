@@ -83,14 +83,11 @@ ClipboardOwner& ClipboardOwner::Instance()
     return owner;
 }
 
-ClipboardOwner::~ClipboardOwner()
-{
-    if (window_ != 0) XDestroyWindow(display_.Get(), window_);
-}
+ClipboardOwner::~ClipboardOwner() = default;
 
 Display* ClipboardOwner::Connection()
 {
-    Display* display = display_.Get();
+    Display* display = display_->Get();
     if (window_ != 0) return display;
     XSetWindowAttributes attributes{};
     attributes.event_mask = PropertyChangeMask;
@@ -112,6 +109,9 @@ Display* ClipboardOwner::Connection()
         QObject::connect(notifier_, &QSocketNotifier::activated, notifier_, [this] { Attempt([this] { Dispatch(); }); });
         QObject::connect(application, &QCoreApplication::aboutToQuit, notifier_,
                          [this] { Attempt([this] { HandOver(); }); });
+        // The X server may go soon after the application (a test's private one does), and
+        // the connection must not outlive it into the static destructors.
+        QObject::connect(application, &QObject::destroyed, notifier_, [this] { Disconnect(); });
     }
     return display;
 }
@@ -137,6 +137,18 @@ unsigned long ClipboardOwner::ServerTime()
     XEvent event;
     XIfEvent(display, &event, &IsStamp, reinterpret_cast<XPointer>(&expected));
     return event.xproperty.time;
+}
+
+void ClipboardOwner::Disconnect()
+{
+    delete notifier_.data();
+    outgoing_.clear();
+    picture_ = QImage();
+    png_.clear();
+    bmp_.clear();
+    owned_ = false;
+    window_ = 0;
+    display_.emplace();
 }
 
 void ClipboardOwner::Offer(const QImage& picture)
@@ -214,7 +226,7 @@ void ClipboardOwner::HandOver()
 void ClipboardOwner::Dispatch()
 {
     if (window_ == 0) return;
-    Display* display = display_.Get();
+    Display* display = display_->Get();
     while (XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
@@ -225,7 +237,7 @@ void ClipboardOwner::Dispatch()
 bool ClipboardOwner::WaitFor(const std::function<bool(const XEvent&)>& wanted, XEvent& found,
                              Clock::time_point deadline, const std::function<bool()>& abandon)
 {
-    Display* display = display_.Get();
+    Display* display = display_->Get();
     for (;;) {
         while (XPending(display) > 0) {
             XNextEvent(display, &found);
@@ -262,7 +274,7 @@ void ClipboardOwner::Handle(XEvent& event)
 void ClipboardOwner::Serve(XEvent& event)
 {
     const XSelectionRequestEvent& request = event.xselectionrequest;
-    Display* display = display_.Get();
+    Display* display = display_->Get();
     XSelectionEvent reply{};
     reply.type = SelectionNotify;
     reply.display = display;
@@ -288,7 +300,7 @@ void ClipboardOwner::Serve(XEvent& event)
 
 bool ClipboardOwner::Convert(unsigned long requestor, unsigned long target, unsigned long property)
 {
-    Display* display = display_.Get();
+    Display* display = display_->Get();
     if (property == None) return false;
     if (target == atoms_.targets) {
         std::array<long, 5> list = {static_cast<long>(atoms_.targets), static_cast<long>(atoms_.timestamp),
@@ -319,7 +331,7 @@ bool ClipboardOwner::Convert(unsigned long requestor, unsigned long target, unsi
 // The requestor lists (target, property) pairs; a pair that cannot be converted gets None as its target.
 bool ClipboardOwner::ConvertMultiple(unsigned long requestor, unsigned long property)
 {
-    Display* display = display_.Get();
+    Display* display = display_->Get();
     Atom type = None;
     int format = 0;
     unsigned long count = 0;
@@ -345,7 +357,7 @@ bool ClipboardOwner::ConvertMultiple(unsigned long requestor, unsigned long prop
 void ClipboardOwner::SendIncrementally(unsigned long requestor, unsigned long property, unsigned long type,
                                        const QByteArray& bytes)
 {
-    Display* display = display_.Get();
+    Display* display = display_->Get();
     // Watch the requestor before the announcement, or its first deletion may come too soon.
     XSelectInput(display, requestor, PropertyChangeMask);
     long size = static_cast<long>(bytes.size());
@@ -363,7 +375,7 @@ void ClipboardOwner::Continue(unsigned long window, unsigned long property)
         return o.requestor == window && o.property == property;
     });
     if (transfer == outgoing_.end()) return;
-    Display* display = display_.Get();
+    Display* display = display_->Get();
     XErrorTrap trap(display);
     const qsizetype size =
         std::min(static_cast<qsizetype>(chunk_), transfer->bytes.size() - transfer->offset);
@@ -380,7 +392,7 @@ void ClipboardOwner::Continue(unsigned long window, unsigned long property)
 // Drops the transfers to a requestor that is gone, and stops watching it once none is left.
 void ClipboardOwner::Forget(unsigned long requestor)
 {
-    Display* display = display_.Get();
+    Display* display = display_->Get();
     XErrorTrap trap(display);
     if (std::none_of(outgoing_.begin(), outgoing_.end(), [&](const Outgoing& o) { return o.requestor == requestor; }))
         XSelectInput(display, requestor, NoEventMask);
@@ -395,7 +407,7 @@ const QByteArray& ClipboardOwner::Encoded(unsigned long target)
 
 ClipboardOwner::Reply ClipboardOwner::Fetch(unsigned long owner, unsigned long target, Clock::time_point deadline)
 {
-    Display* display = display_.Get();
+    Display* display = display_->Get();
     XDeleteProperty(display, window_, atoms_.incoming);
     XConvertSelection(display, atoms_.clipboard, target, atoms_.incoming, window_, CurrentTime);
     // An owner that died, or gave the clipboard away, will not answer.
@@ -417,7 +429,7 @@ ClipboardOwner::Reply ClipboardOwner::Fetch(unsigned long owner, unsigned long t
 std::optional<QByteArray> ClipboardOwner::ReadProperty(Clock::time_point deadline,
                                                        const std::function<bool()>& abandon)
 {
-    Display* display = display_.Get();
+    Display* display = display_->Get();
     QByteArray bytes;
     Atom type = None;
     if (!TakeProperty(display, window_, atoms_.incoming, bytes, type)) return std::nullopt;

@@ -61,6 +61,7 @@ private:
 
     ClipboardOwner() = default;
     Display* Connection();
+    void Disconnect();
     unsigned long ServerTime();
     void Dispatch();
     void Handle(XEvent& event);
@@ -80,7 +81,7 @@ private:
     std::optional<QByteArray> ReadProperty(Clock::time_point deadline, const std::function<bool()>& abandon);
     bool Holds(const QByteArray& file, const char* format) const;
 
-    XDisplay display_;
+    std::optional<XDisplay> display_{std::in_place};
     unsigned long window_ = 0;
     Atoms atoms_{};
     std::size_t chunk_ = 0;
