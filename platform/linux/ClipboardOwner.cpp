@@ -207,6 +207,8 @@ void ClipboardOwner::HandOver()
     Dispatch();
     if (!owned_ || picture_.isNull() || XGetSelectionOwner(display, atoms_.clipboard) != window_) return;
     if (XGetSelectionOwner(display, atoms_.manager) == None) return;
+    // Transfers that an earlier requestor left unfinished would hold up the wait below.
+    while (!outgoing_.empty()) Forget(outgoing_.front().requestor);
     std::array<long, 2> saved = {static_cast<long>(atoms_.png), static_cast<long>(atoms_.bmp)};
     XChangeProperty(display, window_, atoms_.incoming, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(saved.data()), static_cast<int>(saved.size()));
@@ -377,25 +379,33 @@ void ClipboardOwner::Continue(unsigned long window, unsigned long property)
     if (transfer == outgoing_.end()) return;
     Display* display = display_->Get();
     XErrorTrap trap(display);
-    const qsizetype size =
-        std::min(static_cast<qsizetype>(chunk_), transfer->bytes.size() - transfer->offset);
+    const qsizetype size = std::min(static_cast<qsizetype>(chunk_), transfer->bytes.size() - transfer->offset);
     XChangeProperty(display, window, property, transfer->type, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(transfer->bytes.constData() + transfer->offset),
                     static_cast<int>(size));
     transfer->offset += size;
-    if (size == 0 || trap.Failed()) {
-        outgoing_.erase(transfer);
+    if (trap.Failed()) {
         Forget(window);
+    } else if (size == 0) {
+        outgoing_.erase(transfer);
+        StopWatchingWhenDone(window);
     }
 }
 
-// Drops the transfers to a requestor that is gone, and stops watching it once none is left.
+// Drops the transfers to a requestor that is gone or no longer waited for.
 void ClipboardOwner::Forget(unsigned long requestor)
 {
+    std::erase_if(outgoing_, [&](const Outgoing& o) { return o.requestor == requestor; });
+    StopWatchingWhenDone(requestor);
+}
+
+void ClipboardOwner::StopWatchingWhenDone(unsigned long requestor)
+{
+    if (std::any_of(outgoing_.begin(), outgoing_.end(), [&](const Outgoing& o) { return o.requestor == requestor; }))
+        return;
     Display* display = display_->Get();
     XErrorTrap trap(display);
-    if (std::none_of(outgoing_.begin(), outgoing_.end(), [&](const Outgoing& o) { return o.requestor == requestor; }))
-        XSelectInput(display, requestor, NoEventMask);
+    XSelectInput(display, requestor, NoEventMask);
 }
 
 const QByteArray& ClipboardOwner::Encoded(unsigned long target)

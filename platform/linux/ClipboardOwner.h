@@ -72,6 +72,7 @@ private:
                            const QByteArray& bytes);
     void Continue(unsigned long window, unsigned long property);
     void Forget(unsigned long requestor);
+    void StopWatchingWhenDone(unsigned long requestor);
     const QByteArray& Encoded(unsigned long target);
 
     // Serves every other event until `wanted` picks one, `abandon` says so or the deadline passes.

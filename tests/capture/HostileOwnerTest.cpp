@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace orvinta::test {
@@ -71,6 +72,7 @@ private:
 
 struct HostileCase {
     std::string mode;
+    friend void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.mode; }
 };
 
 class HostileOwnerTest : public ::testing::TestWithParam<HostileCase> {

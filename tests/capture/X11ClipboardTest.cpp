@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace orvinta::test {
@@ -121,6 +122,7 @@ struct ReadCase {
     std::string name;
     std::function<void(X11ClipboardTest&)> change;  // after our picture went on the clipboard
     bool givesOurPicture;
+    friend void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ReadAfterChangeTest : public X11ClipboardTest, public ::testing::WithParamInterface<ReadCase> {};
@@ -164,6 +166,7 @@ struct ServeCase {
     std::string target;
     const char* format;
     QSize size;  // the large ones go in increments
+    friend void PrintTo(const ServeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ServeTest : public X11ClipboardTest, public ::testing::WithParamInterface<ServeCase> {};
