@@ -5,9 +5,7 @@
 #include "platform/linux/BmpFile.h"
 #include "platform/linux/PngEncoding.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
-#include <QImageReader>
 #include <QSocketNotifier>
 
 #include <X11/Xatom.h>
@@ -42,26 +40,6 @@ private:
     std::function<void()> dispatch_;
 };
 
-// Reads a property in pieces and deletes it; false when it cannot be read.
-bool TakeProperty(Display* display, Window window, Atom property, QByteArray& bytes, Atom& type)
-{
-    constexpr long kPiece = 1 << 22;  // in 32-bit units
-    for (long offset = 0;; offset += kPiece) {
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, window, property, offset, kPiece, False, AnyPropertyType, &type, &format,
-                               &count, &after, &data) != Success)
-            return false;
-        if (format == 8) bytes.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(count));
-        if (data != nullptr) XFree(data);
-        if (after == 0 || format != 8) break;
-    }
-    XDeleteProperty(display, window, property);
-    return true;
-}
-
 QByteArray BmpBytes(const QImage& picture)
 {
     QByteArray bytes;
@@ -71,11 +49,6 @@ QByteArray BmpBytes(const QImage& picture)
 }
 
 }  // namespace
-
-struct ClipboardOwner::Reply {
-    enum Kind { Data, Refused, NoAnswer } kind;
-    QByteArray bytes;
-};
 
 ClipboardOwner& ClipboardOwner::Instance()
 {
@@ -143,12 +116,19 @@ void ClipboardOwner::Disconnect()
 {
     delete notifier_.data();
     outgoing_.clear();
-    picture_ = QImage();
-    png_.clear();
-    bmp_.clear();
+    Hold(QImage());
     owned_ = false;
     window_ = 0;
     display_.emplace();
+}
+
+// A new picture starts with no encodings and a fresh allowance of waiting for other owners.
+void ClipboardOwner::Hold(const QImage& picture)
+{
+    picture_ = picture;
+    png_.clear();
+    bmp_.clear();
+    foreignDeadline_.reset();
 }
 
 void ClipboardOwner::Offer(const QImage& picture)
@@ -156,15 +136,12 @@ void ClipboardOwner::Offer(const QImage& picture)
     if (picture.isNull()) throw PlatformError("no picture for the clipboard");
     Display* display = Connection();
     DispatchAtEnd dispatch([this] { Dispatch(); });
-    picture_ = picture;
-    png_.clear();
-    bmp_.clear();
-    foreignDeadline_.reset();
+    Hold(picture);
     since_ = ServerTime();
     XSetSelectionOwner(display, atoms_.clipboard, window_, since_);
     owned_ = XGetSelectionOwner(display, atoms_.clipboard) == window_;
     if (owned_) return;
-    picture_ = QImage();
+    Hold(QImage());
     throw PlatformError("the X server did not give us the clipboard");
 }
 
@@ -172,9 +149,7 @@ void ClipboardOwner::Clear()
 {
     Display* display = Connection();
     DispatchAtEnd dispatch([this] { Dispatch(); });
-    picture_ = QImage();
-    png_.clear();
-    bmp_.clear();
+    Hold(QImage());
     owned_ = false;
     XSetSelectionOwner(display, atoms_.clipboard, None, ServerTime());
     XSync(display, False);
@@ -287,8 +262,8 @@ void ClipboardOwner::Serve(XEvent& event)
     reply.property = None;
     // Clients of the old convention name no property: the target names it then.
     const Atom property = request.property != None ? request.property : request.target;
-    const bool ours = request.selection == atoms_.clipboard && request.owner == window_ && owned_ &&
-                      !picture_.isNull() && (request.time == CurrentTime || request.time >= since_);
+    const bool ours =
+        request.selection == atoms_.clipboard && request.owner == window_ && owned_ && !picture_.isNull();
     XErrorTrap trap(display);
     if (ours) {
         const bool converted = request.target == atoms_.multiple
@@ -413,65 +388,6 @@ const QByteArray& ClipboardOwner::Encoded(unsigned long target)
     QByteArray& cached = target == atoms_.png ? png_ : bmp_;
     if (cached.isEmpty()) cached = target == atoms_.png ? EncodePng(picture_) : BmpBytes(picture_);
     return cached;
-}
-
-ClipboardOwner::Reply ClipboardOwner::Fetch(unsigned long owner, unsigned long target, Clock::time_point deadline)
-{
-    Display* display = display_->Get();
-    XDeleteProperty(display, window_, atoms_.incoming);
-    XConvertSelection(display, atoms_.clipboard, target, atoms_.incoming, window_, CurrentTime);
-    // An owner that died, or gave the clipboard away, will not answer.
-    const auto ownerChanged = [&] { return XGetSelectionOwner(display, atoms_.clipboard) != owner; };
-    XEvent event;
-    const bool answered = WaitFor(
-        [&](const XEvent& e) {
-            return e.type == SelectionNotify && e.xselection.requestor == window_ &&
-                   e.xselection.selection == atoms_.clipboard && e.xselection.target == target;
-        },
-        event, deadline, ownerChanged);
-    if (!answered) return {Reply::NoAnswer, {}};
-    if (event.xselection.property == None) return {Reply::Refused, {}};
-    std::optional<QByteArray> bytes = ReadProperty(deadline, ownerChanged);
-    if (!bytes) return {Reply::NoAnswer, {}};
-    return {Reply::Data, *bytes};
-}
-
-std::optional<QByteArray> ClipboardOwner::ReadProperty(Clock::time_point deadline,
-                                                       const std::function<bool()>& abandon)
-{
-    Display* display = display_->Get();
-    QByteArray bytes;
-    Atom type = None;
-    if (!TakeProperty(display, window_, atoms_.incoming, bytes, type)) return std::nullopt;
-    if (type != atoms_.incr) return bytes;
-    bytes.clear();
-    for (;;) {
-        XEvent event;
-        const bool arrived = WaitFor(
-            [&](const XEvent& e) {
-                return e.type == PropertyNotify && e.xproperty.window == window_ &&
-                       e.xproperty.atom == atoms_.incoming && e.xproperty.state == PropertyNewValue;
-            },
-            event, deadline, abandon);
-        QByteArray piece;
-        if (!arrived || !TakeProperty(display, window_, atoms_.incoming, piece, type)) return std::nullopt;
-        if (piece.isEmpty()) return bytes;
-        bytes.append(piece);
-    }
-}
-
-// Decoding stops at the header when the size differs.
-bool ClipboardOwner::Holds(const QByteArray& file, const char* format) const
-{
-    QBuffer buffer;
-    buffer.setData(file);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
-    if (reader.size() != picture_.size()) return false;
-    const QImage image = reader.read();
-    if (image.isNull()) return false;
-    const QImage::Format common = picture_.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
-    return image.convertToFormat(common) == picture_.convertToFormat(common);
 }
 
 }  // namespace orvinta

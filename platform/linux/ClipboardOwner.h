@@ -56,12 +56,16 @@ private:
         unsigned long clipboard, targets, timestamp, multiple, atomPair, incr, png, bmp, manager, saveTargets,
             incoming, stamp;
     };
-    struct Reply;
+    struct Reply {
+        enum Kind { Data, Refused, NoAnswer } kind;
+        QByteArray bytes;
+    };
     using Clock = std::chrono::steady_clock;
 
     ClipboardOwner() = default;
     Display* Connection();
     void Disconnect();
+    void Hold(const QImage& picture);
     unsigned long ServerTime();
     void Dispatch();
     void Handle(XEvent& event);
