@@ -129,6 +129,7 @@ void ClipboardOwner::Hold(const QImage& picture)
     png_.clear();
     bmp_.clear();
     foreignDeadline_.reset();
+    verdict_.reset();
 }
 
 void ClipboardOwner::Offer(const QImage& picture)
@@ -165,14 +166,20 @@ QImage ClipboardOwner::Read()
     const Window owner = XGetSelectionOwner(display, atoms_.clipboard);
     if (owner == window_) return picture_;
     if (owner == None) return {};
+    // The same owner is not asked twice about one picture: a hostile one would cost each read.
+    if (!verdict_ || verdict_->owner != owner) verdict_ = Verdict{owner, ServesOurPicture(owner)};
+    return verdict_->ours ? picture_ : QImage();
+}
+
+bool ClipboardOwner::ServesOurPicture(unsigned long owner)
+{
     if (!foreignDeadline_) foreignDeadline_ = Clock::now() + kForeignWait;
     for (const auto& [target, format] : {std::pair{atoms_.png, "PNG"}, std::pair{atoms_.bmp, "BMP"}}) {
         const Reply reply = Fetch(owner, target, *foreignDeadline_);
         if (reply.kind == Reply::Refused) continue;
-        if (reply.kind == Reply::Data && Holds(reply.bytes, format)) return picture_;
-        break;
+        return reply.kind == Reply::Data && Holds(reply.bytes, format);
     }
-    return {};
+    return false;
 }
 
 void ClipboardOwner::HandOver()

@@ -82,6 +82,7 @@ private:
     // Serves every other event until `wanted` picks one, `abandon` says so or the deadline passes.
     bool WaitFor(const std::function<bool(const XEvent&)>& wanted, XEvent& found, Clock::time_point deadline,
                  const std::function<bool()>& abandon = {});
+    bool ServesOurPicture(unsigned long owner);
     Reply Fetch(unsigned long owner, unsigned long target, Clock::time_point deadline);
     std::optional<QByteArray> ReadProperty(Clock::time_point deadline, const std::function<bool()>& abandon);
     bool Holds(const QByteArray& file, const char* format) const;
@@ -99,6 +100,11 @@ private:
     unsigned long since_ = 0;
     // Set by the first wait for another owner on behalf of the picture.
     std::optional<Clock::time_point> foreignDeadline_;
+    struct Verdict {
+        unsigned long owner;
+        bool ours;
+    };
+    std::optional<Verdict> verdict_;
     std::vector<Outgoing> outgoing_;
 };
 

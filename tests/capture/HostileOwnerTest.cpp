@@ -152,7 +152,10 @@ TEST_P(HostileOwnerTest, NoCaptureSavesAnEarlierPicture)
     Store(kPreviewKey, QStringLiteral("1"));
     Store(kDirectoryKey, QString::fromStdString(earlier.Path()));
     Start();
+    HiddenTime alone;
+    main.Window().installEventFilter(&alone);
     main.Controls().Command1->click();
+    main.Window().removeEventFilter(&alone);
     ASSERT_EQ(FilesIn(earlier.Path()).size(), 1);
     const std::string earlierPng = folder.Path() + "/earlier.png";
     ASSERT_TRUE(QImage(QString::fromStdString(earlier.Path()) + "/" + FilesIn(earlier.Path()).front())
@@ -172,8 +175,9 @@ TEST_P(HostileOwnerTest, NoCaptureSavesAnEarlierPicture)
     EXPECT_TRUE(main.Controls().Orvinta->Picture().isNull());
     EXPECT_TRUE(preview.Controls().Orvinta->Picture().isNull());
     EXPECT_TRUE(main.Window().isVisible());
-    std::printf("[ hidden   ] %s owner: main window hidden for %lld ms\n", GetParam().mode.c_str(),
-                static_cast<long long>(hidden.Milliseconds()));
+    std::printf("[ hidden   ] %s owner: main window hidden for %lld ms (%lld ms without it)\n",
+                GetParam().mode.c_str(), static_cast<long long>(hidden.Milliseconds()),
+                static_cast<long long>(alone.Milliseconds()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, HostileOwnerTest,
