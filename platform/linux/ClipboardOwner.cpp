@@ -66,13 +66,13 @@ Display* ClipboardOwner::Connection()
     attributes.event_mask = PropertyChangeMask;
     window_ = XCreateWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent,
                             CWEventMask, &attributes);
-    std::array<const char*, 12> names = {"CLIPBOARD", "TARGETS",   "TIMESTAMP",         "MULTIPLE",
-                                         "ATOM_PAIR", "INCR",      "image/png",         "image/bmp",
-                                         "CLIPBOARD_MANAGER", "SAVE_TARGETS", "ORVINTA_INCOMING", "ORVINTA_STAMP"};
-    std::array<Atom, 12> atoms{};
+    std::array<const char*, 11> names = {"CLIPBOARD", "TARGETS",           "TIMESTAMP",    "MULTIPLE",
+                                         "INCR",      "image/png",         "image/bmp",    "CLIPBOARD_MANAGER",
+                                         "SAVE_TARGETS", "ORVINTA_INCOMING", "ORVINTA_STAMP"};
+    std::array<Atom, 11> atoms{};
     XInternAtoms(display, const_cast<char**>(names.data()), static_cast<int>(names.size()), False, atoms.data());
-    atoms_ = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4],  atoms[5],
-              atoms[6], atoms[7], atoms[8], atoms[9], atoms[10], atoms[11]};
+    atoms_ = {atoms[0], atoms[1], atoms[2], atoms[3], atoms[4], atoms[5],
+              atoms[6], atoms[7], atoms[8], atoms[9], atoms[10]};
     long largest = XExtendedMaxRequestSize(display);
     if (largest == 0) largest = XMaxRequestSize(display);
     chunk_ = std::min(static_cast<std::size_t>(largest), kLargestChunk);  // a quarter of the request's bytes

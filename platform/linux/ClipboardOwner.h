@@ -37,7 +37,7 @@ public:
     // The picture last offered, when the clipboard still holds it: our own selection, or an
     // owner that took it over and serves the same pixels (a clipboard manager). Otherwise
     // (cleared, another picture or something else, an owner that dies or does not answer)
-    // the empty picture. Waiting for other owners is bounded per offered picture.
+    // the empty picture. Another owner is asked once per offered picture, within a bound.
     QImage Read();
     // Gives the picture to the clipboard manager, if one runs, and serves it until the
     // manager has taken it; bounded.
@@ -53,8 +53,7 @@ private:
         qsizetype offset;
     };
     struct Atoms {
-        unsigned long clipboard, targets, timestamp, multiple, atomPair, incr, png, bmp, manager, saveTargets,
-            incoming, stamp;
+        unsigned long clipboard, targets, timestamp, multiple, incr, png, bmp, manager, saveTargets, incoming, stamp;
     };
     struct Reply {
         enum Kind { Data, Refused, NoAnswer } kind;
