@@ -87,8 +87,7 @@ bool ClipboardOwner::Holds(const QByteArray& file, const char* format) const
     if (reader.size() != picture_.size()) return false;
     const QImage image = reader.read();
     if (image.isNull()) return false;
-    const QImage::Format common = picture_.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
-    return image.convertToFormat(common) == picture_.convertToFormat(common);
+    return image.convertToFormat(QImage::Format_RGB32) == picture_.convertToFormat(QImage::Format_RGB32);
 }
 
 }  // namespace orvinta

@@ -20,18 +20,17 @@ void Flush(png_structp) {}
 
 // Runs inside the setjmp frame: libpng reports its errors by longjmp, which must not
 // cross a frame that has objects to destroy.
-bool WriteRows(png_structp png, png_infop info, const QImage& picture, bool alpha)
+bool WriteRows(png_structp png, png_infop info, const QImage& picture)
 {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width()), static_cast<png_uint_32>(picture.height()),
-                 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, 1);
     png_write_info(png, info);
-    // Qt's 32-bit pixels are B, G, R, A/X bytes on a little-endian machine.
+    // Qt's 32-bit pixels are B, G, R, X bytes on a little-endian machine.
     png_set_bgr(png);
-    if (!alpha) png_set_filler(png, 0, PNG_FILLER_AFTER);
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
     for (int y = 0; y < picture.height(); ++y)
         png_write_row(png, const_cast<png_bytep>(picture.constScanLine(y)));
     png_write_end(png, info);
@@ -44,8 +43,7 @@ QByteArray EncodePng(const QImage& picture)
 {
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the pixel byte order below is little-endian");
     if (picture.isNull()) throw PlatformError("no picture to encode");
-    const bool alpha = picture.hasAlphaChannel();
-    const QImage pixels = picture.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
     QByteArray out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr) throw PlatformError("cannot start a PNG encoding");
@@ -53,7 +51,7 @@ QByteArray EncodePng(const QImage& picture)
     bool written = false;
     if (info != nullptr) {
         png_set_write_fn(png, &out, &Append, &Flush);
-        written = WriteRows(png, info, pixels, alpha);
+        written = WriteRows(png, info, pixels);
     }
     png_destroy_write_struct(&png, &info);
     if (!written) throw PlatformError("cannot encode the picture as PNG");
