@@ -79,7 +79,8 @@ Display* ClipboardOwner::Connection()
 
     if (QCoreApplication* application = QCoreApplication::instance()) {
         notifier_ = new QSocketNotifier(ConnectionNumber(display), QSocketNotifier::Read, application);
-        QObject::connect(notifier_, &QSocketNotifier::activated, notifier_, [this] { Attempt([this] { Dispatch(); }); });
+        QObject::connect(notifier_, &QSocketNotifier::activated, notifier_,
+                         [this] { Attempt([this] { Dispatch(); }); });
         QObject::connect(application, &QCoreApplication::aboutToQuit, notifier_,
                          [this] { Attempt([this] { HandOver(); }); });
         // The X server may go soon after the application (a test's private one does), and

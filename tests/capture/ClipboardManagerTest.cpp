@@ -89,7 +89,8 @@ TEST(ClipboardManagerTest, PictureOutlivesTheProgramPixelForPixel)
                 environment->Height(), static_cast<long long>(exit.elapsed()));
 
     const std::string png = Output({"xclip", "-selection", "clipboard", "-t", "image/png", "-o"});
-    const QImage kept = QImage::fromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG");
+    const QImage kept =
+        QImage::fromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG");
     const QImage saved(QString::fromStdString(BmpFilesIn(shots).front()), "BMP");
     ASSERT_EQ(saved.size(), QSize(environment->Width(), environment->Height()));
     ASSERT_EQ(kept.size(), saved.size());
