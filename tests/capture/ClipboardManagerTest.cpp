@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 // Last: its macros (None, Bool, ...) clash with the headers above.
 #include <X11/Xlib.h>
@@ -88,13 +89,17 @@ TEST(ClipboardManagerTest, PictureOutlivesTheProgramPixelForPixel)
     std::printf("[ exit     ] %dx%d: File > Exit took %lld ms with the clipboard manager\n", environment->Width(),
                 environment->Height(), static_cast<long long>(exit.elapsed()));
 
-    const std::string png = Output({"xclip", "-selection", "clipboard", "-t", "image/png", "-o"});
-    const QImage kept =
-        QImage::fromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG");
     const QImage saved(QString::fromStdString(BmpFilesIn(shots).front()), "BMP");
     ASSERT_EQ(saved.size(), QSize(environment->Width(), environment->Height()));
-    ASSERT_EQ(kept.size(), saved.size());
-    EXPECT_TRUE(kept.convertToFormat(QImage::Format_RGB32) == saved.convertToFormat(QImage::Format_RGB32));
+    // The BMP, larger than one X request at the large sizes, came in increments.
+    for (const auto& [target, format] : {std::pair{"image/png", "PNG"}, std::pair{"image/bmp", "BMP"}}) {
+        const std::string file = Output({"xclip", "-selection", "clipboard", "-t", target, "-o"});
+        const QImage kept =
+            QImage::fromData(reinterpret_cast<const uchar*>(file.data()), static_cast<int>(file.size()), format);
+        ASSERT_EQ(kept.size(), saved.size()) << target;
+        EXPECT_TRUE(kept.convertToFormat(QImage::Format_RGB32) == saved.convertToFormat(QImage::Format_RGB32))
+            << target;
+    }
     EXPECT_TRUE(manager.Running()) << "the clipboard manager died";
 }
 
