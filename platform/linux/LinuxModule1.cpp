@@ -1,10 +1,8 @@
 #include "platform/linux/LinuxModule1.h"
 
 #include "platform/Attempt.h"
+#include "platform/linux/ClipboardOwner.h"
 #include "platform/linux/WindowPlacement.h"
-
-#include <QClipboard>
-#include <QGuiApplication>
 
 #include <chrono>
 #include <thread>
@@ -22,7 +20,7 @@ void LinuxModule1::keybd_event(std::uint8_t bVk, std::uint8_t, std::uint32_t dwF
     if (!printDown_) return;
     printDown_ = false;
     // keybd_event reports nothing: a failed grab just leaves the clipboard as it was.
-    Attempt([&] { QGuiApplication::clipboard()->setImage(screen_.GrabWholeScreen(), QClipboard::Clipboard); });
+    Attempt([&] { ClipboardOwner::Instance().Offer(screen_.GrabWholeScreen()); });
 }
 
 std::int16_t LinuxModule1::GetKeyState(std::int32_t nVirtKey)

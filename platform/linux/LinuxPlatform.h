@@ -6,7 +6,7 @@
 #include "platform/linux/LinuxModule1.h"
 #include "platform/linux/LocalClock.h"
 #include "platform/linux/MountedDrives.h"
-#include "platform/linux/QtClipboard.h"
+#include "platform/linux/X11Clipboard.h"
 #include "platform/linux/X11FormRuntime.h"
 
 namespace orvinta {
@@ -21,7 +21,7 @@ public:
 private:
     IniSettingsStore settings_;
     X11FormRuntime forms_;
-    QtClipboard clipboard_;
+    X11Clipboard clipboard_;
     LinuxFileSystem files_;
     LocalClock clock_;
     LinuxModule1 system_;

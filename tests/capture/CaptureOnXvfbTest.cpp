@@ -2,11 +2,9 @@
 #include "tests/capture/RealWindows.h"
 #include "tests/support/XvfbEnvironment.h"
 
-#include <QClipboard>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 
 #include <sys/resource.h>
 
@@ -63,7 +61,7 @@ TEST_F(CaptureOnXvfbTest, SavesTheScreenWithoutTheMainWindow)
     ASSERT_TRUE(Screen().contains(mainWindow));
     EXPECT_EQ(TestDesktop::FirstPointOffPattern(saved, mainWindow), std::nullopt);
     EXPECT_EQ(TestDesktop::FirstPointOffPattern(saved, Screen()), std::nullopt);
-    EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
+    EXPECT_EQ(platform.Services().clipboard.ReadClipboardBitmap(CF_BITMAP).convertToFormat(QImage::Format_RGB32),
               saved.convertToFormat(QImage::Format_RGB32));
     EXPECT_TRUE(main.Window().isVisible());
     EXPECT_TRUE(WaitUntilViewable(main.Window()));
@@ -118,7 +116,9 @@ TEST_F(CaptureOnXvfbTest, SecondCaptureInTheSameSecondKeepsTheFirstFile)
         ASSERT_EQ(saved.size(), Screen().size());
         EXPECT_EQ(TestDesktop::FirstPointOffPattern(saved, Screen(), 0), std::nullopt);
         // The second cycle did grab the changed desktop.
-        EXPECT_EQ(TestDesktop::FirstPointOffPattern(QGuiApplication::clipboard()->image(), Screen(), 1), std::nullopt);
+        EXPECT_EQ(TestDesktop::FirstPointOffPattern(platform.Services().clipboard.ReadClipboardBitmap(CF_BITMAP),
+                                                    Screen(), 1),
+                  std::nullopt);
         return;
     }
     GTEST_SKIP() << "two captures never fitted into one second on this machine";

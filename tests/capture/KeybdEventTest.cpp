@@ -1,6 +1,5 @@
-#include "platform/PlatformError.h"
 #include "platform/linux/LinuxModule1.h"
-#include "platform/linux/QtClipboard.h"
+#include "platform/linux/X11Clipboard.h"
 #include "tests/capture/TestDesktop.h"
 #include "tests/support/XvfbEnvironment.h"
 
@@ -33,7 +32,7 @@ protected:
     }
 
     TestDesktop desktop;
-    QtClipboard clipboard;
+    X11Clipboard clipboard;
     LinuxModule1 system;
 };
 
@@ -47,7 +46,7 @@ TEST_P(KeybdEventTest, OnlyAReleaseAfterAPressPutsTheScreenOnTheClipboard)
         ASSERT_EQ(picture.size(), QSize(environment->Width(), environment->Height()));
         EXPECT_EQ(TestDesktop::FirstPointOffPattern(picture, picture.rect()), std::nullopt);
     } else {
-        EXPECT_THROW(clipboard.ReadClipboardBitmap(CF_BITMAP), PlatformError);
+        EXPECT_TRUE(clipboard.ReadClipboardBitmap(CF_BITMAP).isNull());
     }
     EXPECT_FALSE(desktop.KeyEventReceived()) << "a key event reached the X server";
 }

@@ -100,7 +100,12 @@ void TestDesktop::OwnClipboard()
 
 bool TestDesktop::ClipboardHasOwner()
 {
-    return XGetSelectionOwner(display_, XInternAtom(display_, "CLIPBOARD", False)) != None;
+    return ClipboardOwner() != None;
+}
+
+unsigned long TestDesktop::ClipboardOwner()
+{
+    return XGetSelectionOwner(display_, XInternAtom(display_, "CLIPBOARD", False));
 }
 
 void TestDesktop::TakeFocus()

@@ -36,6 +36,8 @@ public:
     // Takes the CLIPBOARD selection for a window of this client, which never answers requests.
     void OwnClipboard();
     bool ClipboardHasOwner();
+    // The window that owns CLIPBOARD, 0 for none.
+    unsigned long ClipboardOwner();
 
     // Gives a window of this client the keyboard focus; true once a key event reached it.
     void TakeFocus();

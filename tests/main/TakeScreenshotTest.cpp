@@ -124,6 +124,24 @@ TEST_F(MainWindowTest, AFailedReadKeepsThePreviousPictureAndSavesItUnderTheNewNa
     EXPECT_EQ(fake.saved[1].second, first);
 }
 
+// The clipboard held no bitmap of this run (another owner took it, say): both images lose
+// the previous picture and no file is written.
+TEST_F(MainWindowTest, AnEmptyReadReplacesThePreviousPictureAndSavesNothing)
+{
+    fake.settings[QStringLiteral("Preview")] = QStringLiteral("1");
+    Start();
+    main.TakeScreenshot();
+    fake.screen = CapturedPicture();
+    fake.now.second = 7;
+
+    main.TakeScreenshot();
+
+    EXPECT_EQ(fake.saved.size(), 1u);
+    EXPECT_TRUE(main.Controls().Orvinta->Picture().isNull());
+    EXPECT_TRUE(preview.Controls().Orvinta->Picture().isNull());
+    EXPECT_EQ(main.DoneSS, vbTrue);
+}
+
 TEST_F(MainWindowTest, PreviewFailingToShowStillGetsItsPicture)
 {
     fake.settings[QStringLiteral("Preview")] = QStringLiteral("1");

@@ -149,7 +149,6 @@ void FakePlatform::ClearClipboard()
 CapturedPicture FakePlatform::ReadClipboardBitmap(int format)
 {
     Record("ReadClipboardBitmap", std::to_string(format));
-    if (clipboard.isNull()) throw PlatformError("no bitmap");
     return clipboard;
 }
 

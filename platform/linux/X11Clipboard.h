@@ -4,8 +4,8 @@
 
 namespace orvinta {
 
-// The X11 CLIPBOARD selection, through Qt.
-class QtClipboard : public Clipboard {
+// The X11 CLIPBOARD selection, through the process's own selection owner.
+class X11Clipboard : public Clipboard {
 public:
     void ClearClipboard() override;
     CapturedPicture ReadClipboardBitmap(int format) override;
