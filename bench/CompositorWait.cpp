@@ -30,6 +30,8 @@ const Compositor kCompositors[] = {
     {"picom --backend xrender", {"picom", "--backend", "xrender", "--no-vsync", "--config", "/dev/null"}},
     {"picom --backend xrender -cf",
      {"picom", "--backend", "xrender", "--no-vsync", "--config", "/dev/null", "--shadow", "--fading"}},
+    {"picom --no-use-damage",
+     {"picom", "--backend", "xrender", "--no-vsync", "--config", "/dev/null", "--no-use-damage"}},
     {"xcompmgr", {"xcompmgr"}},
     {"xcompmgr -cfF", {"xcompmgr", "-cfF"}},
 };

@@ -80,9 +80,8 @@ protected:
 
     bool ScreenShows(const QRect& rect, QRgb colour)
     {
-        return WaitUntil([&] { return FirstPointOff(composited.Screen(rect), rect.translated(-rect.topLeft()), colour) ==
-                                      std::nullopt; },
-                         5s);
+        const QRect all(QPoint(0, 0), rect.size());
+        return WaitUntil([&] { return FirstPointOff(composited.Screen(rect), all, colour) == std::nullopt; }, 5s);
     }
 
     static std::optional<QPoint> FirstPointOff(const QImage& picture, const QRect& rect, QRgb colour)
