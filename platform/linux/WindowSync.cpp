@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -15,10 +16,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kUnmapTimeout = 1s;
+// Bounds the wait for the unmaps and for a compositor's redraw together.
+constexpr auto kTimeout = 1s;
 constexpr auto kUnmapPoll = 2ms;
-// A compositor gives no sign when it has drawn the screen anew; a few frames' time.
-constexpr auto kCompositorRedraw = 100ms;
 
 // A window that no longer exists is not mapped.
 bool IsMapped(Display* display, Window window)
@@ -38,22 +38,31 @@ void WindowSync::ExpectHidden(QWidget& window)
         hidden.frame = TopLevelAncestor(display_.Get(), hidden.window);
     });
     hidden_.append(hidden);
+    // Without a compositor the unmap takes the window off the screen at once.
+    Attempt([&] {
+        if (redraw_ == nullptr && CompositorRuns()) redraw_ = std::make_unique<RedrawWatch>(display_.Get());
+        if (redraw_ != nullptr) redraw_->Follow(hidden.frame);
+    });
 }
 
 void WindowSync::WaitUntilHiddenWindowsAreOffScreen()
 {
     if (hidden_.isEmpty()) return;
     const QList<HiddenWindow> hidden = std::exchange(hidden_, {});
+    const std::unique_ptr<RedrawWatch> redraw = std::move(redraw_);
     Attempt([&] {
         SyncWithQt();
-        const auto deadline = std::chrono::steady_clock::now() + kUnmapTimeout;
+        const auto deadline = std::chrono::steady_clock::now() + kTimeout;
         auto anyOnScreen = [&] {
             for (const HiddenWindow& window : hidden)
                 if (OnScreen(window)) return true;
             return false;
         };
         while (anyOnScreen() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(kUnmapPoll);
-        if (CompositorRuns()) std::this_thread::sleep_for(kCompositorRedraw);
+        if (redraw == nullptr) return;
+        for (const HiddenWindow& window : hidden)
+            if (window.widget != nullptr && window.widget->isVisible()) redraw->Forget(window.frame);
+        redraw->WaitUntilRedrawn(deadline);
     });
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/linux/RedrawWatch.h"
 #include "platform/linux/XDisplay.h"
 
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+
+#include <memory>
 
 namespace orvinta {
 
@@ -15,8 +18,8 @@ public:
     // Call before hiding the window, while it is still on the screen.
     void ExpectHidden(QWidget& window);
     // Returns once every window hidden since the last call, and the frame that a window
-    // manager gave it, is unmapped on the X server (at most about a second), and a
-    // compositing manager has had a moment to redraw the screen without it.
+    // manager gave it, is unmapped on the X server and, where a compositing manager
+    // runs, it has finished redrawing their place; at most about a second.
     void WaitUntilHiddenWindowsAreOffScreen();
 
 private:
@@ -29,8 +32,9 @@ private:
     bool OnScreen(const HiddenWindow& hidden);
     bool CompositorRuns();
 
-    XDisplay display_;
+    XDisplay display_;  // declared first: the watch uses it to the end
     QList<HiddenWindow> hidden_;
+    std::unique_ptr<RedrawWatch> redraw_;
 };
 
 }  // namespace orvinta

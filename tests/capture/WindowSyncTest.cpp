@@ -8,11 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
 #include <poll.h>
 
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <optional>
+#include <string>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -104,6 +108,73 @@ private:
     std::thread thread_;
 };
 
+// Stands in for a compositing manager where the real ones cannot be made slow or
+// restless: it redirects the windows off the screen, owns the compositors' selection
+// and, some time after a top-level window is unmapped, paints a place on the root,
+// once or over and over.
+class DrawingCompositor {
+public:
+    DrawingCompositor(const QRect& place, std::chrono::milliseconds delay, bool restless)
+        : display_(XOpenDisplay(nullptr)), place_(place), delay_(delay), restless_(restless)
+    {
+        if (display_ == nullptr) throw std::runtime_error("cannot open the test display");
+        const Window root = DefaultRootWindow(display_);
+        const Window owner = XCreateSimpleWindow(display_, root, 0, 0, 1, 1, 0, 0, 0);
+        const std::string selection = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display_));
+        XSetSelectionOwner(display_, XInternAtom(display_, selection.c_str(), False), owner, CurrentTime);
+        XCompositeRedirectSubwindows(display_, root, CompositeRedirectManual);
+        XSelectInput(display_, root, SubstructureNotifyMask);
+        XSync(display_, False);
+        thread_ = std::thread([this] { Run(); });
+    }
+
+    ~DrawingCompositor()
+    {
+        stop_ = true;
+        thread_.join();
+        XCloseDisplay(display_);
+    }
+
+    static constexpr unsigned long kColour = 0x20e040;
+
+private:
+    void Run()
+    {
+        std::optional<std::chrono::steady_clock::time_point> paintAt;
+        while (!stop_) {
+            while (XPending(display_) > 0) {
+                XEvent event;
+                XNextEvent(display_, &event);
+                if (event.type == UnmapNotify && !paintAt) paintAt = std::chrono::steady_clock::now() + delay_;
+            }
+            if (paintAt && std::chrono::steady_clock::now() >= *paintAt) {
+                Paint();
+                paintAt = restless_ ? std::optional(*paintAt + 5ms) : std::nullopt;
+            }
+            pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+            poll(&connection, 1, 2);
+        }
+    }
+
+    void Paint()
+    {
+        const Window root = DefaultRootWindow(display_);
+        const GC gc = XCreateGC(display_, root, 0, nullptr);
+        XSetForeground(display_, gc, kColour);
+        XFillRectangle(display_, root, gc, place_.x(), place_.y(), static_cast<unsigned>(place_.width()),
+                       static_cast<unsigned>(place_.height()));
+        XFreeGC(display_, gc);
+        XFlush(display_);
+    }
+
+    Display* display_;
+    QRect place_;
+    std::chrono::milliseconds delay_;
+    bool restless_;
+    std::atomic<bool> stop_ = false;
+    std::thread thread_;
+};
+
 class WindowSyncTest : public ::testing::Test {
 protected:
     void ShowWindow()
@@ -126,6 +197,15 @@ protected:
         sync.ExpectHidden(*window);
         window->hide();
         sync.WaitUntilHiddenWindowsAreOffScreen();
+    }
+
+    unsigned long ScreenPixel(const QPoint& point)
+    {
+        XImage* grab = XGetImage(desktop.Connection(), DefaultRootWindow(desktop.Connection()), point.x(), point.y(), 1,
+                                 1, AllPlanes, ZPixmap);
+        const unsigned long pixel = XGetPixel(grab, 0, 0) & 0xffffff;
+        XDestroyImage(grab);
+        return pixel;
     }
 
     TestDesktop desktop;
@@ -153,6 +233,28 @@ TEST_F(WindowSyncTest, WaitLastsUntilTheWindowManagerTookTheFrameDown)
 
     EXPECT_FALSE(desktop.IsShown(frame));
     window.reset();
+}
+
+// A redraw long after the unmap is waited for, and one that never ends does not keep
+// the wait going.
+TEST_F(WindowSyncTest, WaitLastsUntilACompositorRedrewThePlaceTheWindowLeft)
+{
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds delay;
+        bool restless;
+    };
+    for (const Case& compositorCase : {Case{"late", 300ms, false}, Case{"restless", 20ms, true}}) {
+        SCOPED_TRACE(compositorCase.name);
+        ShowWindow();
+        const QRect place = window->frameGeometry();
+        DrawingCompositor compositor(place, compositorCase.delay, compositorCase.restless);
+
+        HideWindow();
+
+        EXPECT_EQ(ScreenPixel(place.center()), DrawingCompositor::kColour);
+        window.reset();
+    }
 }
 
 }  // namespace
