@@ -50,13 +50,10 @@ QByteArray BmpBytes(const QImage& picture)
 
 }  // namespace
 
-ClipboardOwner& ClipboardOwner::Instance()
+ClipboardOwner::~ClipboardOwner()
 {
-    static ClipboardOwner owner;
-    return owner;
+    Disconnect();
 }
-
-ClipboardOwner::~ClipboardOwner() = default;
 
 Display* ClipboardOwner::Connection()
 {

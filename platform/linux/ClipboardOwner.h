@@ -21,11 +21,11 @@ namespace orvinta {
 // The process's CLIPBOARD selection, owned through a window on a connection of our own and
 // served from the Qt event loop. It offers the picture as PNG and BMP (encoded when first
 // asked for), large ones in increments, and at the application's quit hands it to a running
-// clipboard manager. One per process, as the selection is: the routine that puts the screen
-// on the clipboard and the clipboard operations share it.
+// clipboard manager. The routine that puts the screen on the clipboard and the clipboard
+// operations share one.
 class ClipboardOwner {
 public:
-    static ClipboardOwner& Instance();
+    ClipboardOwner() = default;
     ~ClipboardOwner();
     ClipboardOwner(const ClipboardOwner&) = delete;
     ClipboardOwner& operator=(const ClipboardOwner&) = delete;
@@ -61,7 +61,6 @@ private:
     };
     using Clock = std::chrono::steady_clock;
 
-    ClipboardOwner() = default;
     Display* Connection();
     void Disconnect();
     void Hold(const QImage& picture);

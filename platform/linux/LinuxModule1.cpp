@@ -20,7 +20,7 @@ void LinuxModule1::keybd_event(std::uint8_t bVk, std::uint8_t, std::uint32_t dwF
     if (!printDown_) return;
     printDown_ = false;
     // keybd_event reports nothing: a failed grab just leaves the clipboard as it was.
-    Attempt([&] { ClipboardOwner::Instance().Offer(screen_.GrabWholeScreen()); });
+    Attempt([&] { clipboard_.Offer(screen_.GrabWholeScreen()); });
 }
 
 std::int16_t LinuxModule1::GetKeyState(std::int32_t nVirtKey)

@@ -5,7 +5,8 @@
 
 namespace orvinta {
 
-LinuxPlatform::LinuxPlatform() : services_{settings_, forms_, clipboard_, files_, clock_, system_, drives_} {}
+LinuxPlatform::LinuxPlatform()
+    : clipboard_(clipboardOwner_), system_(clipboardOwner_), services_{settings_, forms_, clipboard_, files_, clock_, system_, drives_} {}
 
 void PrepareProcess()
 {

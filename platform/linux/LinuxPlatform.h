@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/linux/ClipboardOwner.h"
 #include "platform/linux/IniSettingsStore.h"
 #include "platform/linux/LinuxFileSystem.h"
 #include "platform/linux/LinuxModule1.h"
@@ -21,6 +22,7 @@ public:
 private:
     IniSettingsStore settings_;
     X11FormRuntime forms_;
+    ClipboardOwner clipboardOwner_;
     X11Clipboard clipboard_;
     LinuxFileSystem files_;
     LocalClock clock_;

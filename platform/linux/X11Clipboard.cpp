@@ -8,13 +8,13 @@ namespace orvinta {
 
 void X11Clipboard::ClearClipboard()
 {
-    ClipboardOwner::Instance().Clear();
+    owner_.Clear();
 }
 
 CapturedPicture X11Clipboard::ReadClipboardBitmap(int format)
 {
     if (format != CF_BITMAP) throw PlatformError("unsupported clipboard format");
-    return ClipboardOwner::Instance().Read();
+    return owner_.Read();
 }
 
 }  // namespace orvinta

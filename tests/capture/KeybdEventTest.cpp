@@ -1,3 +1,4 @@
+#include "platform/linux/ClipboardOwner.h"
 #include "platform/linux/LinuxModule1.h"
 #include "platform/linux/X11Clipboard.h"
 #include "tests/capture/TestDesktop.h"
@@ -32,8 +33,9 @@ protected:
     }
 
     TestDesktop desktop;
-    X11Clipboard clipboard;
-    LinuxModule1 system;
+    ClipboardOwner owner;
+    X11Clipboard clipboard{owner};
+    LinuxModule1 system{owner};
 };
 
 TEST_P(KeybdEventTest, OnlyAReleaseAfterAPressPutsTheScreenOnTheClipboard)

@@ -84,8 +84,8 @@ public:
     }
 
     TestDesktop desktop;
-    X11Clipboard clipboard;
-    ClipboardOwner& owner = ClipboardOwner::Instance();
+    ClipboardOwner owner;
+    X11Clipboard clipboard{owner};
     TemporaryFolder folder;
 };
 

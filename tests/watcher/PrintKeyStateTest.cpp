@@ -1,3 +1,4 @@
+#include "platform/linux/ClipboardOwner.h"
 #include "platform/linux/LinuxModule1.h"
 #include "tests/e2e/Desktop.h"
 #include "tests/support/Process.h"
@@ -40,7 +41,8 @@ protected:
     bool ReadsNonzeroSoon() { return ReadsNonzeroWithin(500ms); }
 
     std::optional<ChildProcess> focusHolder_;
-    LinuxModule1 system_;
+    ClipboardOwner clipboard_;
+    LinuxModule1 system_{clipboard_};
 };
 
 TEST_F(PrintKeyTest, TapReadsNonzeroOnceThenZero)
@@ -134,7 +136,8 @@ TEST_F(PrintKeyTest, ReadsZeroWhilePrintHasNoKeycode)
 {
     ServerKeyboard keyboard;
     for (int keycode : keyboard.KeycodesOf("Print")) keyboard.Map(keycode, "Execute");
-    LinuxModule1 system;
+    ClipboardOwner clipboard;
+    LinuxModule1 system{clipboard};
 
     ASSERT_EQ(test::Run({"xdotool", "key", "Execute"}), 0);
     EXPECT_FALSE(WaitUntil([&] { return system.GetKeyState(VK_SNAPSHOT) != 0; }, 500ms));
