@@ -29,9 +29,9 @@ PreviewFixture::PreviewFixture() : shots_(environment->Home() + "/shots") {}
 void PreviewFixture::SetUp()
 {
     if (GetParam() == WindowManager::Openbox) {
-        if (test::Run({"sh", "-c", "command -v openbox >/dev/null"}) != 0) GTEST_SKIP() << "openbox is not installed";
-        windowManager_.emplace(std::vector<std::string>{"sh", "-c", "exec openbox --sm-disable >/dev/null 2>&1"});
-        ASSERT_TRUE(x_.WindowManagerFramesNewWindows());
+        if (!Openbox::Installed()) GTEST_SKIP() << "openbox is not installed";
+        windowManager_.emplace(x_);
+        ASSERT_TRUE(windowManager_->Ready());
     }
     std::filesystem::create_directories(shots_);
     WriteSettings("1");
@@ -45,10 +45,6 @@ PreviewFixture::~PreviewFixture()
     options_.Unload();
     main_.Unload();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (windowManager_) {
-        windowManager_.reset();
-        x_.ForgetWindowManager();
-    }
 }
 
 void PreviewFixture::WriteSettings(const std::string& preview)
