@@ -21,15 +21,12 @@ struct Appearance {
 };
 
 // The built program started as a user starts it, on a desktop with or without a window manager.
-class StartTest : public ::testing::TestWithParam<WindowManager> {
+class StartTest : public DesktopTest {
 protected:
     void SetUp() override
     {
-        if (GetParam() == WindowManager::Openbox) {
-            if (!Openbox::Installed()) GTEST_SKIP() << "openbox is not installed";
-            windowManager_.emplace(x_);
-            ASSERT_TRUE(windowManager_->Ready());
-        }
+        DesktopTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         // A pointer over the window would light up its button.
         test::Run({"xdotool", "mousemove", "0", "0"});
         std::filesystem::remove_all(shots_);
@@ -77,8 +74,6 @@ protected:
     }
 
     const std::string shots_ = environment->Home() + "/start-shots";
-    XWindows x_;
-    std::optional<Openbox> windowManager_;
     std::optional<ChildProcess> program_;
 };
 
@@ -128,7 +123,7 @@ TEST_P(StartTest, ReturnOnTheJustStartedWindowTakesOneCapture)
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, StartTest, ::testing::Values(WindowManager::None, WindowManager::Openbox),
-                         [](const auto& info) { return info.param == WindowManager::None ? "Bare" : "Openbox"; });
+                         DesktopName);
 
 }  // namespace
 }  // namespace orvinta::test

@@ -30,15 +30,12 @@ namespace {
 }
 
 // The three windows on the real platform, on a desktop with or without a window manager.
-class WindowFramesTest : public ::testing::TestWithParam<WindowManager> {
+class WindowFramesTest : public DesktopTest {
 protected:
     void SetUp() override
     {
-        if (GetParam() == WindowManager::Openbox) {
-            if (!Openbox::Installed()) GTEST_SKIP() << "openbox is not installed";
-            windowManager_.emplace(x_);
-            ASSERT_TRUE(windowManager_->Ready());
-        }
+        DesktopTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         const std::string shots = environment->Home() + "/shots";
         std::filesystem::create_directories(shots);
         WriteFile(SettingsFilePath(), "[Options]\nDirectory=" + shots + "\nPreview=0\n");
@@ -67,8 +64,6 @@ protected:
     previewfrm preview_{loadedForms_, platform_.Services()};
     optionsfrm options_{loadedForms_, platform_.Services()};
     mainfrm main_{loadedForms_, platform_.Services(), preview_, options_};
-    XWindows x_;
-    std::optional<Openbox> windowManager_;
 };
 
 TEST_P(WindowFramesTest, MainWindowOpensWithItsOuterFrameCentred)
@@ -99,7 +94,7 @@ TEST_P(WindowFramesTest, OptionsDialogOpensCentredEachTimeAsAWindowOfItsOwn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowFramesTest, ::testing::Values(WindowManager::None, WindowManager::Openbox),
-                         [](const auto& info) { return info.param == WindowManager::None ? "Bare" : "Openbox"; });
+                         DesktopName);
 
 }  // namespace
 }  // namespace orvinta::test

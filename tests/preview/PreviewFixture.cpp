@@ -28,11 +28,8 @@ PreviewFixture::PreviewFixture() : shots_(environment->Home() + "/shots") {}
 
 void PreviewFixture::SetUp()
 {
-    if (GetParam() == WindowManager::Openbox) {
-        if (!Openbox::Installed()) GTEST_SKIP() << "openbox is not installed";
-        windowManager_.emplace(x_);
-        ASSERT_TRUE(windowManager_->Ready());
-    }
+    DesktopTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     std::filesystem::create_directories(shots_);
     WriteSettings("1");
     platform_.Services().forms.ShowModeless(main_);

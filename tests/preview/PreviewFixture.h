@@ -25,7 +25,7 @@ struct Desktop {
 
 // The three windows on the real platform, as the program builds them, with the
 // settings file saying "Preview" = "1", on a desktop with or without a window manager.
-class PreviewFixture : public ::testing::TestWithParam<WindowManager> {
+class PreviewFixture : public DesktopTest {
 protected:
     PreviewFixture();
     ~PreviewFixture() override;
@@ -48,8 +48,6 @@ protected:
     previewfrm preview_{loadedForms_, platform_.Services()};
     optionsfrm options_{loadedForms_, platform_.Services()};
     mainfrm main_{loadedForms_, platform_.Services(), preview_, options_};
-    XWindows x_;
-    std::optional<Openbox> windowManager_;
 };
 
 }  // namespace orvinta::test

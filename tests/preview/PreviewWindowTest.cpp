@@ -141,7 +141,7 @@ TEST_P(PreviewWindowTest, SetWindowPosPlacesAWindowThatIsShownAlready)
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, PreviewWindowTest, ::testing::Values(WindowManager::None, WindowManager::Openbox),
-                         [](const auto& info) { return info.param == WindowManager::None ? "Bare" : "Openbox"; });
+                         DesktopName);
 
 }  // namespace
 }  // namespace orvinta::test

@@ -248,6 +248,19 @@ Openbox::~Openbox()
     x_.ForgetWindowManager();
 }
 
+void DesktopTest::SetUp()
+{
+    if (GetParam() != WindowManager::Openbox) return;
+    if (!Openbox::Installed()) GTEST_SKIP() << "openbox is not installed";
+    windowManager_.emplace(x_);
+    ASSERT_TRUE(windowManager_->Ready());
+}
+
+std::string DesktopName(const ::testing::TestParamInfo<WindowManager>& info)
+{
+    return info.param == WindowManager::Openbox ? "Openbox" : "Bare";
+}
+
 void ExpectOwnerlessFixedDialog(XWindows& x, unsigned long window, WindowManager manager)
 {
     using ::testing::Contains;

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QRgb>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <optional>
 #include <ostream>
@@ -90,6 +92,19 @@ private:
     XWindows& x_;
     std::optional<ChildProcess> process_;
 };
+
+// A test that runs on the bare X server and again under openbox, started for it.
+class DesktopTest : public ::testing::TestWithParam<WindowManager> {
+protected:
+    // Skips the test under openbox when openbox is not installed.
+    void SetUp() override;
+
+    XWindows x_;
+    std::optional<Openbox> windowManager_;
+};
+
+// The names of the two desktops in the tests' names.
+std::string DesktopName(const ::testing::TestParamInfo<WindowManager>& info);
 
 // Checks what the window system knows of a window with a fixed dialog border and no
 // owner: no WM_TRANSIENT_FOR, a normal window, one size, a close box and neither
