@@ -13,7 +13,12 @@ int main(int argc, char** argv)
 {
     using namespace orvinta;
     PrepareProcess();
-    QApplication app(argc, argv);
+    // The utility reads no command line: Qt's own options (-style, -geometry, -reverse, ...)
+    // would change its windows, so Qt gets only the program's name.
+    static char defaultName[] = "orvinta";
+    char* qtArgv[] = {argc > 0 && argv[0] != nullptr ? argv[0] : defaultName, nullptr};
+    int qtArgc = 1;
+    QApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("Orvinta"));
     QApplication::setApplicationVersion(QStringLiteral("1.00"));
     QApplication::setOrganizationName(QStringLiteral("Quenrick"));

@@ -21,8 +21,6 @@ mainfrmWindow::mainfrmWindow()
 
     Command1 = new CommandButton(QStringLiteral("Capture Screen"), client);
     PlaceTwips(*Command1, 660, 240, 1215, 975);
-    Command1->setAutoDefault(false);
-    Command1->setDefault(false);
 
     Orvinta = new ImageControl(client);
     PlaceTwips(*Orvinta, 2280, 0, 255, 255);

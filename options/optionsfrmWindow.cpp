@@ -1,11 +1,12 @@
 #include "options/optionsfrmWindow.h"
 
 #include "platform/Twips.h"
+#include "platform/WindowLook.h"
 
 namespace orvinta {
 
 optionsfrmWindow::optionsfrmWindow(DriveSource& drives)
-    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QWidget(nullptr, kFixedDialogWindow)
 {
     setWindowTitle(QStringLiteral("Options..."));
     FixSizeTwips(*this, 3615, 3375);
@@ -13,11 +14,8 @@ optionsfrmWindow::optionsfrmWindow(DriveSource& drives)
     Drive1 = new DriveList(drives, this);
     PlaceTwips(*Drive1, 2040, 840, 855, 315);
 
-    Command1 = new QPushButton(QStringLiteral("Apply"), this);
+    Command1 = new CommandButton(QStringLiteral("Apply"), this);
     PlaceTwips(*Command1, 1320, 3000, 975, 255);
-    // Enter presses the button while it has the focus; the window has no default button.
-    Command1->setAutoDefault(true);
-    Command1->setDefault(false);
 
     Dir1 = new FolderList(this);
     PlaceTwips(*Dir1, 120, 1200, 3375, 1665);

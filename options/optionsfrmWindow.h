@@ -1,23 +1,23 @@
 #pragma once
 
 #include "platform/controls/CheckBox.h"
+#include "platform/controls/CommandButton.h"
 #include "platform/controls/DriveList.h"
 #include "platform/controls/FolderList.h"
 
 #include <QLabel>
-#include <QPushButton>
 #include <QWidget>
 
 namespace orvinta {
 
-// The options dialog in its design state: a plain window, so Esc does not close it.
+// The options dialog in its design state.
 class optionsfrmWindow : public QWidget {
     Q_OBJECT
 public:
     explicit optionsfrmWindow(DriveSource& drives);
 
     DriveList* Drive1;
-    QPushButton* Command1;
+    CommandButton* Command1;
     FolderList* Dir1;
     CheckBox* Check2;
     CheckBox* Check1;

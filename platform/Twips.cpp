@@ -32,13 +32,4 @@ void FixSizeTwips(QWidget& widget, int width, int height)
     widget.setFixedSize(TwipsToPixels(width, Axis::Horizontal), TwipsToPixels(height, Axis::Vertical));
 }
 
-void CentreOnScreen(QWidget& window)
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr) return;
-    QRect frame(QPoint(0, 0), window.sizeHint().expandedTo(window.size()));
-    frame.moveCenter(screen->availableGeometry().center());
-    window.move(frame.topLeft());
-}
-
 }  // namespace orvinta

@@ -1,11 +1,12 @@
 #include "preview/previewfrmWindow.h"
 
 #include "platform/Twips.h"
+#include "platform/WindowLook.h"
 
 namespace orvinta {
 
 previewfrmWindow::previewfrmWindow()
-    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QWidget(nullptr, kFixedDialogWindow)
 {
     setWindowTitle(QStringLiteral("Preview Screenshot"));
     FixSizeTwips(*this, 4695, 3255);

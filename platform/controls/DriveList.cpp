@@ -4,6 +4,8 @@
 
 #include <QAbstractItemView>
 #include <QDir>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 
 namespace orvinta {
 
@@ -49,6 +51,21 @@ void DriveList::Picked(int index)
     if (index == shown_) return;
     shown_ = index;
     emit Change();
+}
+
+// The closed box is narrow: it shows the end of the mount path, which tells one
+// drive from another (/media/usb1, /media/usb2), where Qt would cut off the end.
+void DriveList::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    // The style draws the label a pixel in from either side of the field.
+    option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideLeft, field.width() - 2);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }
 
 }  // namespace orvinta

@@ -6,7 +6,8 @@
 
 namespace orvinta {
 
-// A drop-down list of drives, each shown by its mount path. It starts on the drive
+// A drop-down list of drives, each shown by its mount path: whole in the open list,
+// its end where the closed box is too narrow for it. It starts on the drive
 // that holds the process's current folder and reports Change only when the user
 // picks another drive; nothing else moves it.
 class DriveList : public QComboBox {
@@ -19,6 +20,9 @@ public:
 
 signals:
     void Change();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void Picked(int index);

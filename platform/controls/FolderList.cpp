@@ -18,6 +18,8 @@ namespace orvinta {
 namespace {
 
 constexpr int kPathRole = Qt::UserRole;
+// The indent of a level while the path is shallow; deeper paths get a smaller one.
+constexpr int kIndentation = 8;
 
 std::filesystem::path NativePath(const QString& path)
 {
@@ -56,7 +58,7 @@ FolderList::FolderList(QWidget* parent) : QTreeWidget(parent)
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setExpandsOnDoubleClick(false);
-    setIndentation(8);
+    setIndentation(kIndentation);
     if (!Attempt([this] { SetPath(QDir::currentPath()); })) Attempt([this] { SetPath(QStringLiteral("/")); });
 }
 
@@ -72,7 +74,8 @@ void FolderList::SetPath(const QString& path)
     item->setData(0, kPathRole, QStringLiteral("/"));
     item->setIcon(0, open);
     QString reached = QStringLiteral("/");
-    for (const QString& name : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    const QStringList names = folder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString& name : names) {
         reached = Child(reached, name);
         item = new QTreeWidgetItem(item, {name});
         item->setData(0, kPathRole, reached);
@@ -87,8 +90,39 @@ void FolderList::SetPath(const QString& path)
     }
     expandAll();
     setCurrentItem(current);
-    scrollToItem(current);
     path_ = folder;
+    levels_ = static_cast<int>(names.size()) + (subfolders.isEmpty() ? 0 : 1);
+    FitIndentation();
+    showCurrentPending_ = true;
+    if (isVisible()) ShowCurrent();
+}
+
+// The deepest entry keeps at least half the width for its icon and name, so that
+// deep names stay readable; shallow paths keep the full indent.
+void FolderList::FitIndentation()
+{
+    const int room = viewport()->width() / 2;
+    setIndentation(levels_ == 0 ? kIndentation : std::clamp(room / levels_, 0, kIndentation));
+}
+
+// As much of the path above the open folder as fits, with the open folder on the screen.
+void FolderList::ShowCurrent()
+{
+    showCurrentPending_ = false;
+    if (QTreeWidgetItem* current = currentItem()) scrollToItem(current, QAbstractItemView::PositionAtBottom);
+}
+
+void FolderList::resizeEvent(QResizeEvent* event)
+{
+    QTreeWidget::resizeEvent(event);
+    FitIndentation();
+}
+
+// Before its first showing the list has no height of its own to place the open folder in.
+void FolderList::showEvent(QShowEvent* event)
+{
+    QTreeWidget::showEvent(event);
+    if (showCurrentPending_) ShowCurrent();
 }
 
 void FolderList::keyPressEvent(QKeyEvent* event)

@@ -1,6 +1,9 @@
 #include "platform/linux/WindowPlacement.h"
 
+#include "platform/Twips.h"
+
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include <X11/Xatom.h>
@@ -116,10 +119,11 @@ bool WaitFor(Condition condition)
 // The frame that the window manager puts around the window: known once it has
 // framed the window; for a window not yet shown it can be asked for ahead.
 // Without a window manager there is no frame.
-FrameExtents FrameOf(Display* display, Window window, bool mapped)
+FrameExtents FrameOf(Display* display, QWidget& widget)
 {
+    const auto window = static_cast<Window>(widget.winId());
     if (const auto known = ReadFrameExtents(display, window)) return *known;
-    if (mapped || !WindowManagerSupports(display, "_NET_REQUEST_FRAME_EXTENTS")) return {};
+    if (widget.isVisible() || !WindowManagerSupports(display, "_NET_REQUEST_FRAME_EXTENTS")) return {};
     SendToWindowManager(display, window, Intern(display, "_NET_REQUEST_FRAME_EXTENTS"));
     std::optional<FrameExtents> answer;
     WaitFor([&] { return (answer = ReadFrameExtents(display, window)).has_value(); });
@@ -146,14 +150,27 @@ void JoinAboveLayer(Display* display, Window window, bool mapped)
 
 }  // namespace
 
+void CentreOnScreen(QWidget& window)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr || !window.isWindow()) return;
+    Display* display = QtDisplay();
+    const FrameExtents frame = display == nullptr ? FrameExtents{} : FrameOf(display, window);
+    const QSize client = window.size();
+    const QRect whole = screen->geometry();
+    const int outerWidth = client.width() + frame.left + frame.right;
+    const int outerHeight = client.height() + frame.top + frame.bottom;
+    const QPoint outer(whole.x() + (whole.width() - outerWidth) / 2, whole.y() + (whole.height() - outerHeight) / 2);
+    window.setGeometry(QRect(outer + QPoint(frame.left, frame.top), client));
+}
+
 std::int32_t PlaceWindowTopmost(HWND window, std::int32_t x, std::int32_t y, std::int32_t cx, std::int32_t cy)
 {
     QWidget* widget = QWidget::find(static_cast<WId>(window));
     Display* display = QtDisplay();
     if (widget == nullptr || !widget->isWindow() || display == nullptr) return 0;
-    const bool mapped = widget->isVisible();
-    const FrameExtents frame = FrameOf(display, static_cast<Window>(window), mapped);
-    JoinAboveLayer(display, static_cast<Window>(window), mapped);
+    const FrameExtents frame = FrameOf(display, *widget);
+    JoinAboveLayer(display, static_cast<Window>(window), widget->isVisible());
 
     const QSize client(ToSize(0LL + cx - frame.left - frame.right), ToSize(0LL + cy - frame.top - frame.bottom));
     // The user cannot resize the window, so its fixed size has to follow.

@@ -1,9 +1,13 @@
 #include "tests/main/Fixture.h"
 
+#include <QTest>
+
 namespace orvinta::test {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
 
 TEST_F(MainWindowTest, FirstStartStoresTheProgramFolderThenPreviewOff)
 {
@@ -100,6 +104,36 @@ TEST_F(MainWindowTest, MainWindowDesign)
     EXPECT_EQ(window.about->text(), QStringLiteral("About"));
     for (QAction* item : {window.options, window.exit, window.about}) EXPECT_TRUE(item->shortcut().isEmpty());
 }
+
+struct ButtonKeyCase {
+    const char* name;
+    Qt::Key key;
+    bool captures;
+};
+
+class ButtonKeyTest : public MainWindowTest, public ::testing::WithParamInterface<ButtonKeyCase> {};
+
+// The button has the focus from the start; a key pressed and released there.
+TEST_P(ButtonKeyTest, EnterOnTheFocusedButtonRunsOneCapture)
+{
+    Start();
+    mainfrmWindow& window = main.Controls();
+    ASSERT_EQ(window.focusWidget(), window.Command1);
+
+    QTest::keyClick(window.Command1, GetParam().key);
+
+    if (GetParam().captures)
+        EXPECT_THAT(fake.calls, ElementsAreArray(CaptureCalls(false)));
+    else
+        EXPECT_THAT(fake.calls, IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ButtonKeyTest,
+                         ::testing::Values(ButtonKeyCase{"Return", Qt::Key_Return, true},
+                                           ButtonKeyCase{"KeypadEnter", Qt::Key_Enter, true},
+                                           ButtonKeyCase{"Space", Qt::Key_Space, true},
+                                           ButtonKeyCase{"Escape", Qt::Key_Escape, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, AboutShowsThreeLinesTitledOrvinta)
 {

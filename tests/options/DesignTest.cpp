@@ -21,11 +21,10 @@ TEST_F(OptionsTest, DesignPlacesTheControlsAsDeclared)
     EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     EXPECT_EQ(dialog.parentWidget(), nullptr);
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    // Placed before the window system knows its frame: the window's position with its client size.
-    const QRect placed(dialog.pos(), dialog.size());
-    EXPECT_NEAR(placed.center().x(), screen.center().x(), 1);
-    EXPECT_NEAR(placed.center().y(), screen.center().y(), 1);
+    // No window manager frames it here: its own area is centred on the whole screen.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_NEAR(dialog.geometry().center().x(), screen.center().x(), 1);
+    EXPECT_NEAR(dialog.geometry().center().y(), screen.center().y(), 1);
 
     EXPECT_EQ(dialog.Drive1->geometry(), QRect(136, 56, 57, 21));
     EXPECT_EQ(dialog.Command1->geometry(), QRect(88, 200, 65, 17));

@@ -134,6 +134,29 @@ TEST_F(DialogOnXvfbTest, ApplyStoresTheChangesAndTheNextCaptureUsesThem)
     EXPECT_FALSE(preview.IsLoaded());
 }
 
+// Keys from the server's keyboard reach the control that has the focus.
+TEST_F(DialogOnXvfbTest, ReturnPressesApplyOnlyWhileApplyHasTheFocus)
+{
+    Start();
+    const std::string before = ReadFile(SettingsFilePath());
+    optionsfrmWindow& dialog = ChooseOptions();
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == dialog.Check1; }));
+
+    // The space that follows is handled after the Return, so the Return has had its effect by then.
+    Keys({"Return", "space"});
+    ASSERT_TRUE(PumpUntil([&] { return dialog.Check1->Value() == 0; }));
+    EXPECT_TRUE(options.IsLoaded());
+    EXPECT_EQ(ReadFile(SettingsFilePath()), before);
+
+    Keys({"Tab", "Tab"});
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == dialog.Command1; }));
+    Keys({"Return"});
+    ASSERT_TRUE(PumpUntil([&] { return !options.IsLoaded(); }));
+    const std::string settings = ReadFile(SettingsFilePath());
+    EXPECT_NE(settings.find("Directory=" + shots_ + "\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("Preview=0\n"), std::string::npos) << settings;
+}
+
 // Closing by the close box is the window system's close request, which Qt turns into close().
 TEST_F(DialogOnXvfbTest, ClosingWithoutApplyStoresNothing)
 {

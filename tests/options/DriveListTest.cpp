@@ -79,6 +79,22 @@ TEST(DriveListTest, ReportsAChangeOnlyWhenTheUserPicksAnotherDrive)
     EXPECT_EQ(changes.count(), 1);
 }
 
+// The dialog's narrow closed box: two sticks under /media must not look the same.
+TEST_F(OptionsTest, TheClosedDriveBoxTellsDrivesApartThatDifferAtTheEnd)
+{
+    fake.drives = {QStringLiteral("/"), QStringLiteral("/media/usb1"), QStringLiteral("/media/usb2")};
+    DriveList& box = *Open().Drive1;
+    const auto shown = [&](int index) {
+        box.setCurrentIndex(index);
+        return box.grab().toImage();
+    };
+
+    const QImage first = shown(1);
+    EXPECT_NE(shown(2), first);
+    // What the box shows is its own business: the drive is still the whole path.
+    EXPECT_EQ(box.Drive(), QStringLiteral("/media/usb2"));
+}
+
 struct MountCase {
     const char* name;
     std::vector<QString> mounts;

@@ -2,6 +2,8 @@
 #include "platform/controls/FolderList.h"
 #include "tests/options/OptionsFixture.h"
 
+#include <QScrollBar>
+
 namespace orvinta::test {
 namespace {
 
@@ -125,6 +127,79 @@ TEST_F(FolderListTest, AFolderRemovedSinceItWasListedStaysUnopened)
     ASSERT_TRUE(QDir(folders["other/two"]).removeRecursively());
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, EntryRect(QStringLiteral("two")).center());
     EXPECT_EQ(list.Path(), folders["other"]);
+}
+
+// The open folder is on the list's last whole row, or all of the list fits from the top.
+::testing::AssertionResult ShownBelowItsPath(FolderList& list)
+{
+    const QRect row = list.visualItemRect(list.currentItem());
+    const QRect view = list.viewport()->rect();
+    if (!view.contains(row)) return ::testing::AssertionFailure() << "the open folder is out of sight";
+    const bool lastWholeRow = row.bottom() + row.height() > view.bottom();
+    if (!lastWholeRow && list.verticalScrollBar()->value() != 0)
+        return ::testing::AssertionFailure() << "rows of the path are scrolled away while rows below are free";
+    return ::testing::AssertionSuccess();
+}
+
+// The entry's icon and whole name lie within the list's width.
+::testing::AssertionResult Readable(FolderList& list, const QTreeWidgetItem* entry)
+{
+    const QRect row = list.visualItemRect(entry);
+    const int icon = list.style()->pixelMetric(QStyle::PM_SmallIconSize);
+    const int end = row.left() + icon + 2 * list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 4 +
+                    list.fontMetrics().horizontalAdvance(entry->text(0));
+    if (row.left() >= 0 && end <= list.viewport()->width()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << entry->text(0).toStdString() << " ends at " << end << " in a list "
+                                         << list.viewport()->width() << " wide";
+}
+
+// The list at its size in the dialog at 96 DPI, on a path of 30 folders and more.
+TEST_F(FolderListTest, ADeepFolderOpensBelowAsMuchOfItsPathAsFitsWithNamesReadable)
+{
+    QString deep = folders.Root();
+    for (int level = 1; level <= 30; ++level) deep += QStringLiteral("/level-%1").arg(level, 2, 10, QLatin1Char('0'));
+    ASSERT_TRUE(QDir().mkpath(deep + QStringLiteral("/below")));
+    list.resize(225, 111);
+    list.show();
+
+    list.SetPath(deep);
+    EXPECT_TRUE(ShownBelowItsPath(list));
+    EXPECT_TRUE(Readable(list, list.currentItem()));
+    EXPECT_TRUE(Readable(list, list.currentItem()->child(0)));
+    EXPECT_NE(list.verticalScrollBar()->value(), 0);
+
+    // Opened by the user, the parent is placed the same way.
+    QTest::keyClick(&list, Qt::Key_Up);
+    QTest::keyClick(&list, Qt::Key_Return);
+    ASSERT_EQ(list.currentItem()->text(0), QStringLiteral("level-29"));
+    EXPECT_TRUE(ShownBelowItsPath(list));
+    EXPECT_TRUE(Readable(list, list.currentItem()));
+
+    list.verticalScrollBar()->setValue(list.verticalScrollBar()->minimum());
+    EXPECT_TRUE(list.viewport()->rect().contains(list.visualItemRect(list.topLevelItem(0))));
+    EXPECT_EQ(list.topLevelItem(0)->text(0), QStringLiteral("/"));
+}
+
+// Loaded before it is shown, as the dialog's load handler does: placed once it has its size.
+TEST_F(FolderListTest, AFolderSetBeforeTheFirstShowingIsPlacedThen)
+{
+    QString deep = folders.Root();
+    for (int level = 1; level <= 12; ++level) deep += QStringLiteral("/level-%1").arg(level, 2, 10, QLatin1Char('0'));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    list.resize(225, 111);
+    list.SetPath(deep);
+
+    list.show();
+    EXPECT_TRUE(ShownBelowItsPath(list));
+}
+
+TEST_F(FolderListTest, AShallowFolderShowsTheWholePathFromTheTop)
+{
+    list.show();
+    list.SetPath(folders["other"]);
+    EXPECT_EQ(list.verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(ShownBelowItsPath(list));
+    EXPECT_EQ(list.indentation(), 8);
 }
 
 }  // namespace

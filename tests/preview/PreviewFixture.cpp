@@ -28,11 +28,8 @@ PreviewFixture::PreviewFixture() : shots_(environment->Home() + "/shots") {}
 
 void PreviewFixture::SetUp()
 {
-    if (GetParam() == WindowManager::Openbox) {
-        if (test::Run({"sh", "-c", "command -v openbox >/dev/null"}) != 0) GTEST_SKIP() << "openbox is not installed";
-        windowManager_.emplace(std::vector<std::string>{"sh", "-c", "exec openbox --sm-disable >/dev/null 2>&1"});
-        ASSERT_TRUE(x_.WindowManagerFramesNewWindows());
-    }
+    DesktopTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     std::filesystem::create_directories(shots_);
     WriteSettings("1");
     platform_.Services().forms.ShowModeless(main_);
@@ -45,10 +42,6 @@ PreviewFixture::~PreviewFixture()
     options_.Unload();
     main_.Unload();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (windowManager_) {
-        windowManager_.reset();
-        x_.ForgetWindowManager();
-    }
 }
 
 void PreviewFixture::WriteSettings(const std::string& preview)

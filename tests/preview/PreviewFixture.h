@@ -23,11 +23,9 @@ struct Desktop {
     QRgb topLeft, topRight, bottomLeft, bottomRight;
 };
 
-enum class WindowManager { None, Openbox };
-
 // The three windows on the real platform, as the program builds them, with the
 // settings file saying "Preview" = "1", on a desktop with or without a window manager.
-class PreviewFixture : public ::testing::TestWithParam<WindowManager> {
+class PreviewFixture : public DesktopTest {
 protected:
     PreviewFixture();
     ~PreviewFixture() override;
@@ -38,15 +36,11 @@ protected:
     void CaptureOf(const Desktop& desktop);
     // The preview's X window; 0 when it is not loaded.
     unsigned long PreviewWindow();
-    // Waits, dispatching events, until the condition holds.
-    template <class Condition>
-    bool Eventually(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // Waits until the preview's client area shows the desktop, stretched over all of it.
     bool ShowsStretched(const Desktop& desktop);
     // The outer place and size that the load placement gives on this screen.
     static Rectangle ExpectedPlacement();
 
-    std::optional<ChildProcess> windowManager_;
     std::string shots_;
     bool ended_ = false;
     LinuxPlatform platform_;
@@ -54,18 +48,6 @@ protected:
     previewfrm preview_{loadedForms_, platform_.Services()};
     optionsfrm options_{loadedForms_, platform_.Services()};
     mainfrm main_{loadedForms_, platform_.Services(), preview_, options_};
-    XWindows x_;
 };
-
-template <class Condition>
-bool PreviewFixture::Eventually(Condition condition, std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (condition()) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-    }
-}
 
 }  // namespace orvinta::test

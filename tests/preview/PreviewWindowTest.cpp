@@ -2,13 +2,14 @@
 #include "tests/preview/PreviewFixture.h"
 #include "tests/support/XvfbEnvironment.h"
 
+#include <QMenuBar>
+
 #include <gmock/gmock.h>
 
 namespace orvinta::test {
 namespace {
 
 using ::testing::Contains;
-using ::testing::Not;
 
 const Desktop kFirst{qRgb(200, 0, 0), qRgb(0, 200, 0), qRgb(0, 0, 200), qRgb(200, 200, 0)};
 const Desktop kSecond{qRgb(0, 200, 200), qRgb(200, 0, 200), qRgb(90, 90, 90), qRgb(250, 130, 10)};
@@ -39,12 +40,9 @@ TEST_P(PreviewWindowTest, FirstCaptureShowsThePictureTopmostAtThePlacement)
         // The frame and the title bar are within the outer size.
         EXPECT_LT(client.width, ExpectedPlacement().width);
         EXPECT_LT(client.height, ExpectedPlacement().height);
-        // A fixed dialog border with only the close box.
-        const auto actions = x_.Atoms(window, "_NET_WM_ALLOWED_ACTIONS");
-        EXPECT_THAT(actions, Contains("_NET_WM_ACTION_CLOSE"));
-        EXPECT_THAT(actions, Not(Contains("_NET_WM_ACTION_RESIZE")));
-        EXPECT_THAT(actions, Not(Contains("_NET_WM_ACTION_MAXIMIZE_HORZ")));
     }
+    ExpectOwnerlessFixedDialog(x_, window, GetParam());
+    EXPECT_TRUE(preview_.Window().findChildren<QMenuBar*>().isEmpty());
 }
 
 TEST_P(PreviewWindowTest, LaterCaptureKeepsAMovedWindowWhereItIsWithTheNewPicture)
@@ -143,7 +141,7 @@ TEST_P(PreviewWindowTest, SetWindowPosPlacesAWindowThatIsShownAlready)
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, PreviewWindowTest, ::testing::Values(WindowManager::None, WindowManager::Openbox),
-                         [](const auto& info) { return info.param == WindowManager::None ? "Bare" : "Openbox"; });
+                         DesktopName);
 
 }  // namespace
 }  // namespace orvinta::test

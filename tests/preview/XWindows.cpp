@@ -3,6 +3,9 @@
 #include "platform/linux/XDisplay.h"
 #include "tests/support/Process.h"
 
+// Before Xlib's headers, whose None would clash with the library's own.
+#include <gmock/gmock.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -82,6 +85,51 @@ std::vector<std::string> XWindows::Atoms(unsigned long window, const char* prope
     return names;
 }
 
+std::vector<long> XWindows::Items(unsigned long window, const char* property)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> items;
+    if (XGetWindowProperty(display_, window, XInternAtom(display_, property, False), 0, 64, False, AnyPropertyType,
+                           &type, &format, &count, &after, &data) == Success &&
+        format == 32 && data != nullptr) {
+        const auto* values = reinterpret_cast<const long*>(data);
+        items.assign(values, values + count);
+    }
+    if (data != nullptr) XFree(data);
+    return items;
+}
+
+bool XWindows::HasProperty(unsigned long window, const char* property)
+{
+    int count = 0;
+    Atom* properties = XListProperties(display_, window, &count);
+    const Atom wanted = XInternAtom(display_, property, False);
+    bool found = false;
+    for (int i = 0; i < count; ++i) found = found || properties[i] == wanted;
+    if (properties != nullptr) XFree(properties);
+    return found;
+}
+
+bool XWindows::HasFixedSize(unsigned long window)
+{
+    XSizeHints hints{};
+    long supplied = 0;
+    if (!XGetWMNormalHints(display_, window, &hints, &supplied)) return false;
+    return (hints.flags & PMinSize) && (hints.flags & PMaxSize) && hints.min_width == hints.max_width &&
+           hints.min_height == hints.max_height;
+}
+
+bool XWindows::HasFocus(unsigned long window)
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    return focus == window;
+}
+
 std::string XWindows::Title(unsigned long window)
 {
     Atom type = None;
@@ -151,6 +199,19 @@ QRgb XWindows::ScreenPixel(int x, int y)
                 static_cast<int>(pixel & 0xFF));
 }
 
+QImage XWindows::ScreenPicture(const Rectangle& area)
+{
+    XImage* image = XGetImage(display_, DefaultRootWindow(display_), area.x, area.y,
+                              static_cast<unsigned>(area.width), static_cast<unsigned>(area.height), AllPlanes, ZPixmap);
+    if (image == nullptr) return {};
+    QImage picture(area.width, area.height, QImage::Format_RGB32);
+    for (int y = 0; y < area.height; ++y)
+        for (int x = 0; x < area.width; ++x)
+            picture.setPixel(x, y, static_cast<QRgb>(XGetPixel(image, x, y) & 0xFFFFFFu));
+    XDestroyImage(image);
+    return picture;
+}
+
 bool XWindows::WindowManagerFramesNewWindows()
 {
     const Window root = DefaultRootWindow(display_);
@@ -169,6 +230,59 @@ void XWindows::ForgetWindowManager()
     XDeleteProperty(display_, root, XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False));
     XDeleteProperty(display_, root, XInternAtom(display_, "_NET_SUPPORTED", False));
     XSync(display_, False);
+}
+
+bool Openbox::Installed()
+{
+    return Run({"sh", "-c", "command -v openbox >/dev/null"}) == 0;
+}
+
+Openbox::Openbox(XWindows& x) : x_(x)
+{
+    process_.emplace(std::vector<std::string>{"sh", "-c", "exec openbox --sm-disable >/dev/null 2>&1"});
+}
+
+Openbox::~Openbox()
+{
+    process_.reset();
+    x_.ForgetWindowManager();
+}
+
+void DesktopTest::SetUp()
+{
+    if (GetParam() != WindowManager::Openbox) return;
+    if (!Openbox::Installed()) GTEST_SKIP() << "openbox is not installed";
+    windowManager_.emplace(x_);
+    ASSERT_TRUE(windowManager_->Ready());
+}
+
+std::string DesktopName(const ::testing::TestParamInfo<WindowManager>& info)
+{
+    return info.param == WindowManager::Openbox ? "Openbox" : "Bare";
+}
+
+void ExpectOwnerlessFixedDialog(XWindows& x, unsigned long window, WindowManager manager)
+{
+    using ::testing::Contains;
+    using ::testing::ElementsAre;
+    using ::testing::Not;
+    EXPECT_FALSE(x.HasProperty(window, "WM_TRANSIENT_FOR"));
+    EXPECT_THAT(x.Atoms(window, "_NET_WM_WINDOW_TYPE"), ElementsAre("_NET_WM_WINDOW_TYPE_NORMAL"));
+    EXPECT_TRUE(x.HasFixedSize(window));
+    // Motif hints: flags, functions, decorations. Only the close box is asked for.
+    enum : long { kMinimiseFunction = 8, kMaximiseFunction = 16, kCloseFunction = 32 };
+    enum : long { kTitle = 8, kMinimiseButton = 32, kMaximiseButton = 64 };
+    const std::vector<long> motif = x.Items(window, "_MOTIF_WM_HINTS");
+    ASSERT_GE(motif.size(), 3u);
+    EXPECT_EQ(motif[1] & (kMinimiseFunction | kMaximiseFunction | kCloseFunction), kCloseFunction);
+    EXPECT_EQ(motif[2] & (kTitle | kMinimiseButton | kMaximiseButton), kTitle);
+    if (manager != WindowManager::Openbox) return;
+    // Openbox keeps minimising in its window menu for every normal window; it shows no button for it.
+    const auto actions = x.Atoms(window, "_NET_WM_ALLOWED_ACTIONS");
+    EXPECT_THAT(actions, Contains("_NET_WM_ACTION_CLOSE"));
+    EXPECT_THAT(actions, Contains("_NET_WM_ACTION_MOVE"));
+    for (const char* refused : {"_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"})
+        EXPECT_THAT(actions, Not(Contains(refused)));
 }
 
 }  // namespace orvinta::test
