@@ -1,8 +1,8 @@
 #include "platform/linux/ScreenGrab.h"
 
 #include "platform/PlatformError.h"
-
-#include <QtGlobal>
+#include "platform/linux/ScreenColours.h"
+#include "platform/linux/SharedScreens.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -26,34 +26,38 @@ namespace {
 // Small enough to stay in the cache between the server's write and our copy.
 constexpr std::size_t kBandBytes = std::size_t{1} << 20;
 
-struct ScreenArea {
-    Window root;
-    Visual* visual;
-    int depth;
-    int width;
-    int height;
+using ScreenArea = SharedScreens::Area;
+
+struct RootState {
+    ScreenArea area;
+    Colormap colormap;
 };
 
-ScreenArea RootArea(Display* display)
+RootState RootArea(Display* display)
 {
     const Window root = DefaultRootWindow(display);
     XWindowAttributes attributes;
     // Asked at every grab: the screen may have been resized since the last one.
     if (XGetWindowAttributes(display, root, &attributes) == 0) throw PlatformError("no root window");
-    return {root, attributes.visual, attributes.depth, attributes.width, attributes.height};
+    const Colormap colormap = attributes.colormap != 0 ? attributes.colormap : DefaultColormap(display, DefaultScreen(display));
+    return {{root, attributes.visual, attributes.depth, attributes.width, attributes.height}, colormap};
 }
 
-int RowsPerBand(int width)
+int BitsPerPixel(Display* display, int depth)
 {
-    return static_cast<int>(std::max<std::size_t>(1, kBandBytes / (static_cast<std::size_t>(width) * 4)));
+    int count = 0;
+    XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
+    int bits = 0;
+    for (int i = 0; i < count; ++i)
+        if (formats[i].depth == depth) bits = formats[i].bits_per_pixel;
+    if (formats != nullptr) XFree(formats);
+    return bits;
 }
 
-// Pixels that QImage::Format_RGB32 can take as they are.
-bool IsRgb32(const XImage& image)
+int RowsPerBand(int width, int bitsPerPixel)
 {
-    const int hostOrder = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? LSBFirst : MSBFirst;
-    return image.bits_per_pixel == 32 && image.byte_order == hostOrder && image.red_mask == 0xff0000 &&
-           image.green_mask == 0x00ff00 && image.blue_mask == 0x0000ff;
+    const std::size_t row = (static_cast<std::size_t>(width) * static_cast<std::size_t>(bitsPerPixel) + 7) / 8;
+    return static_cast<int>(std::max<std::size_t>(1, kBandBytes / std::max<std::size_t>(row, 1)));
 }
 
 // Four pixels per step, which the compiler keeps in one vector register: as fast as a plain copy.
@@ -166,15 +170,17 @@ public:
     PictureMemory(const PictureMemory&) = delete;
     PictureMemory& operator=(const PictureMemory&) = delete;
 
-    // The server leaves the unused byte of each pixel undefined, where Format_RGB32 needs it
-    // opaque (painting onto a surface with alpha keeps it): set in the copy, not a pass of its own.
     // Every byte of the memory is written, so nothing of a spare's earlier picture is left.
-    void CopyRows(const XImage& band, int top, int rows)
+    void CopyRows(XImage& band, int top, int rows, const ScreenColours& colours)
     {
-        for (int y = 0; y < rows; ++y)
-            CopyOpaque(band.data + static_cast<std::ptrdiff_t>(y) * band.bytes_per_line,
-                       static_cast<char*>(mapping_.address) + static_cast<std::size_t>(top + y) * bytesPerLine_,
-                       width_);
+        const bool plain = colours.IsPlainRgb32(band.bits_per_pixel, band.byte_order);
+        for (int y = 0; y < rows; ++y) {
+            char* out = static_cast<char*>(mapping_.address) + static_cast<std::size_t>(top + y) * bytesPerLine_;
+            if (plain)
+                CopyOpaque(band.data + static_cast<std::ptrdiff_t>(y) * band.bytes_per_line, out, width_);
+            else
+                colours.ConvertRow(band, y, reinterpret_cast<QRgb*>(out));
+        }
     }
 
     // The picture takes the memory over and releases it with its last copy.
@@ -210,7 +216,6 @@ std::unique_ptr<XImage, ImageDestroy> BandThroughRequest(Display* display, const
                                                           static_cast<unsigned>(area.width),
                                                           static_cast<unsigned>(rows), AllPlanes, ZPixmap));
     if (image == nullptr) throw PlatformError("screen grab failed");
-    if (!IsRgb32(*image)) throw PlatformError("unsupported screen pixel format");
     return image;
 }
 
@@ -229,7 +234,6 @@ public:
                                        &band->segment_, static_cast<unsigned>(area.width),
                                        static_cast<unsigned>(rows));
         if (band->image_ == nullptr) return nullptr;
-        if (!IsRgb32(*band->image_)) throw PlatformError("unsupported screen pixel format");
         const std::size_t size = static_cast<std::size_t>(band->image_->bytes_per_line) * static_cast<std::size_t>(rows);
         band->segment_.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
         if (band->segment_.shmid < 0) return nullptr;
@@ -265,7 +269,7 @@ public:
         return image_->width == area.width && visual_ == area.visual && image_->depth == area.depth;
     }
 
-    const XImage& Fetch(Window root, int top, int rows)
+    XImage& Fetch(Window root, int top, int rows)
     {
         image_->height = rows;
         if (!XShmGetImage(display_, root, image_, 0, top, AllPlanes)) throw PlatformError("screen grab failed");
@@ -293,9 +297,16 @@ CapturedPicture ScreenGrab::GrabWholeScreen()
 {
     Display* display = display_.Get();
     XErrorTrap trap(display);
-    const ScreenArea area = RootArea(display);
-    const int rowsPerBand = RowsPerBand(area.width);
+    const auto [area, colormap] = RootArea(display);
+    const ScreenColours colours(display, *area.visual, colormap, area.depth);
+    const int bitsPerPixel = BitsPerPixel(display, area.depth);
     sharedMemory_ = sharedMemory_ && XShmQueryExtension(display);
+    if (sharedMemory_ && colours.IsPlainRgb32(bitsPerPixel, ImageByteOrder(display))) {
+        if (screens_ == nullptr) screens_ = std::make_unique<SharedScreens>(display);
+        if (auto picture = screens_->Grab(area)) return *std::move(picture);
+    }
+    // Other pixel formats, and a third picture while two still hold the segments: in bands, converted.
+    const int rowsPerBand = RowsPerBand(area.width, bitsPerPixel);
     if (sharedMemory_ && (band_ == nullptr || !band_->Fits(area))) {
         band_.reset();
         band_ = SharedBand::Attach(display, area, rowsPerBand);
@@ -305,10 +316,11 @@ CapturedPicture ScreenGrab::GrabWholeScreen()
     for (int top = 0; top < area.height; top += rowsPerBand) {
         const int rows = std::min(rowsPerBand, area.height - top);
         if (sharedMemory_)
-            pixels.CopyRows(band_->Fetch(area.root, top, rows), top, rows);
+            pixels.CopyRows(band_->Fetch(area.root, top, rows), top, rows, colours);
         else
-            pixels.CopyRows(*BandThroughRequest(display, area, top, rows), top, rows);
+            pixels.CopyRows(*BandThroughRequest(display, area, top, rows), top, rows, colours);
     }
+    if (trap.Failed()) throw PlatformError("screen grab failed");
     return pixels.ToPicture();
 }
 
