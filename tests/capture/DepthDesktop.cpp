@@ -162,9 +162,8 @@ QImage DepthDesktop::ServerColours()
     return result;
 }
 
-std::optional<std::string> DepthDesktop::FirstDifference(const QImage& picture)
+std::optional<std::string> DepthDesktop::FirstDifference(const QImage& picture, const QImage& expected)
 {
-    const QImage expected = ServerColours();
     if (picture.size() != expected.size()) return "a picture of another size";
     const Visual& visual = *RootOf(display_).visual;
     const unsigned long masks[3] = {visual.red_mask, visual.green_mask, visual.blue_mask};

@@ -25,10 +25,10 @@ public:
     // The root as XGetImage gives it, each pixel's colour in 8 bits a channel: from the
     // masks of a TrueColor visual (each channel scaled to 0..255), else from the colormap.
     QImage ServerColours();
-    // The first pixel where the picture differs from ServerColours() by more than the
-    // depth's precision: one step for a channel of other than 8 bits, none at 0 and
+    // The first pixel where the picture differs from the server's colours by more than
+    // the depth's precision: one step for a channel of other than 8 bits, none at 0 and
     // full intensity or through a colormap.
-    std::optional<std::string> FirstDifference(const QImage& picture);
+    std::optional<std::string> FirstDifference(const QImage& picture, const QImage& server);
 
 private:
     Display* display_;

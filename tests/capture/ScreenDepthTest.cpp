@@ -54,10 +54,10 @@ TEST_P(ScreenDepthTest, PictureHoldsTheServersColours)
     const CapturedPicture picture = grab.GrabWholeScreen();
 
     ASSERT_EQ(picture.format(), QImage::Format_RGB32);
-    EXPECT_EQ(desktop.FirstDifference(picture), std::nullopt);
+    EXPECT_EQ(desktop.FirstDifference(picture, desktop.ServerColours()), std::nullopt);
     // A later grab gives the new colours, from a colormap read afresh.
     desktop.PaintKnownColours(1);
-    EXPECT_EQ(desktop.FirstDifference(grab.GrabWholeScreen()), std::nullopt);
+    EXPECT_EQ(desktop.FirstDifference(grab.GrabWholeScreen(), desktop.ServerColours()), std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Visuals, ScreenDepthTest, ::testing::Combine(::testing::ValuesIn(kVisuals), ::testing::Bool()),
