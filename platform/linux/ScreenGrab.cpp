@@ -7,9 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <sys/ipc.h>
 #include <sys/mman.h>
-#include <sys/shm.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -26,21 +24,25 @@ namespace {
 // Small enough to stay in the cache between the server's write and our copy.
 constexpr std::size_t kBandBytes = std::size_t{1} << 20;
 
-using ScreenArea = SharedScreens::Area;
-
 struct RootState {
     ScreenArea area;
     Colormap colormap;
 };
 
+// The root's visual, depth and colormap are the screen's own, given at connection time.
 RootState RootArea(Display* display)
 {
-    const Window root = DefaultRootWindow(display);
-    XWindowAttributes attributes;
+    const int screen = DefaultScreen(display);
+    const Window root = RootWindow(display, screen);
+    Window ignoredRoot;
+    int x, y;
+    unsigned width, height, border, depth;
     // Asked at every grab: the screen may have been resized since the last one.
-    if (XGetWindowAttributes(display, root, &attributes) == 0) throw PlatformError("no root window");
-    const Colormap colormap = attributes.colormap != 0 ? attributes.colormap : DefaultColormap(display, DefaultScreen(display));
-    return {{root, attributes.visual, attributes.depth, attributes.width, attributes.height}, colormap};
+    if (XGetGeometry(display, root, &ignoredRoot, &x, &y, &width, &height, &border, &depth) == 0)
+        throw PlatformError("no root window");
+    return {{root, DefaultVisual(display, screen), static_cast<int>(depth), static_cast<int>(width),
+             static_cast<int>(height)},
+            DefaultColormap(display, screen)};
 }
 
 int BitsPerPixel(Display* display, int depth)
@@ -221,71 +223,6 @@ std::unique_ptr<XImage, ImageDestroy> BandThroughRequest(Display* display, const
 
 }  // namespace
 
-// A segment that the server writes one band of the screen into at a time. It is kept
-// attached, so neither side pays for fresh pages at every grab, and no picture ever
-// points into it, so a later grab cannot change a picture handed out before.
-class SharedBand {
-public:
-    // Null when the system gives no segment or the server cannot attach it.
-    static std::unique_ptr<SharedBand> Attach(Display* display, const ScreenArea& area, int rows)
-    {
-        std::unique_ptr<SharedBand> band(new SharedBand(display, area));
-        band->image_ = XShmCreateImage(display, area.visual, static_cast<unsigned>(area.depth), ZPixmap, nullptr,
-                                       &band->segment_, static_cast<unsigned>(area.width),
-                                       static_cast<unsigned>(rows));
-        if (band->image_ == nullptr) return nullptr;
-        const std::size_t size = static_cast<std::size_t>(band->image_->bytes_per_line) * static_cast<std::size_t>(rows);
-        band->segment_.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-        if (band->segment_.shmid < 0) return nullptr;
-        void* address = shmat(band->segment_.shmid, nullptr, 0);
-        // Marked for removal at once, so the segment goes with its last user even if we crash.
-        shmctl(band->segment_.shmid, IPC_RMID, nullptr);
-        if (address == reinterpret_cast<void*>(-1)) return nullptr;
-        band->segment_.shmaddr = band->image_->data = static_cast<char*>(address);
-        band->segment_.readOnly = False;
-        XErrorTrap trap(display);
-        XShmAttach(display, &band->segment_);
-        band->attached_ = !trap.Failed();
-        return band->attached_ ? std::move(band) : nullptr;
-    }
-
-    ~SharedBand()
-    {
-        if (attached_) {
-            XShmDetach(display_, &segment_);
-            XFlush(display_);
-        }
-        if (segment_.shmaddr != nullptr) shmdt(segment_.shmaddr);
-        if (image_ != nullptr) {
-            image_->data = nullptr;  // the segment's, not the image's
-            XDestroyImage(image_);
-        }
-    }
-    SharedBand(const SharedBand&) = delete;
-    SharedBand& operator=(const SharedBand&) = delete;
-
-    bool Fits(const ScreenArea& area) const
-    {
-        return image_->width == area.width && visual_ == area.visual && image_->depth == area.depth;
-    }
-
-    XImage& Fetch(Window root, int top, int rows)
-    {
-        image_->height = rows;
-        if (!XShmGetImage(display_, root, image_, 0, top, AllPlanes)) throw PlatformError("screen grab failed");
-        return *image_;
-    }
-
-private:
-    SharedBand(Display* display, const ScreenArea& area) : display_(display), visual_(area.visual) {}
-
-    Display* display_;
-    Visual* visual_;
-    XShmSegmentInfo segment_{};
-    XImage* image_ = nullptr;
-    bool attached_ = false;
-};
-
 ScreenGrab::ScreenGrab(bool trySharedMemory)
     : spare_(std::make_shared<SparePixels>()), sharedMemory_(trySharedMemory)
 {
@@ -307,16 +244,17 @@ CapturedPicture ScreenGrab::GrabWholeScreen()
     }
     // Other pixel formats, and a third picture while two still hold the segments: in bands, converted.
     const int rowsPerBand = RowsPerBand(area.width, bitsPerPixel);
-    if (sharedMemory_ && (band_ == nullptr || !band_->Fits(area))) {
+    // Pictures never point into the band.
+    if (sharedMemory_ && (band_ == nullptr || !band_->Fits(area, rowsPerBand))) {
         band_.reset();
-        band_ = SharedBand::Attach(display, area, rowsPerBand);
+        band_ = SharedImage::Attach(display, area, rowsPerBand);
         sharedMemory_ = band_ != nullptr;
     }
     PictureMemory pixels(spare_, area.width, area.height);
     for (int top = 0; top < area.height; top += rowsPerBand) {
         const int rows = std::min(rowsPerBand, area.height - top);
         if (sharedMemory_)
-            pixels.CopyRows(band_->Fetch(area.root, top, rows), top, rows, colours);
+            pixels.CopyRows(band_->Fetch(top, rows), top, rows, colours);
         else
             pixels.CopyRows(*BandThroughRequest(display, area, top, rows), top, rows, colours);
     }

@@ -7,7 +7,7 @@
 
 namespace orvinta {
 
-class SharedBand;
+class SharedImage;
 class SharedScreens;
 class SparePixels;
 
@@ -31,10 +31,10 @@ public:
 
 private:
     XDisplay display_;
-    // Both go before the connection.
+    // Both go before the connection: the whole-screen segments for 32-bit RGB, and the
+    // band that other formats come through, kept from grab to grab.
     std::unique_ptr<SharedScreens> screens_;
-    // Kept from grab to grab; pictures never point into it.
-    std::unique_ptr<SharedBand> band_;
+    std::shared_ptr<SharedImage> band_;
     // The memory of a dropped picture, for the next one.
     std::shared_ptr<SparePixels> spare_;
     // Cleared once the server refuses to attach a segment (a remote server, say).

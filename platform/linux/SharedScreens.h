@@ -6,12 +6,9 @@
 #include <optional>
 #include <vector>
 
-// After Qt's headers, whose names Xlib's macros (None, Bool, ...) would break; for the layer's own sources only.
-#include <X11/Xlib.h>
+#include "platform/linux/SharedImage.h"
 
 namespace orvinta {
-
-class ScreenSegment;
 
 // Whole-screen MIT-SHM segments, kept attached, that the server writes one grab into
 // in one request and that the picture then owns: a segment is lent to its picture and
@@ -25,24 +22,16 @@ public:
     SharedScreens(const SharedScreens&) = delete;
     SharedScreens& operator=(const SharedScreens&) = delete;
 
-    struct Area {
-        unsigned long root;
-        Visual* visual;
-        int depth;
-        int width;
-        int height;
-    };
-
     // The screen's pixels, Format_RGB32 but for the unused byte, which stays as the server
     // wrote it; nothing when both segments are lent or the system gives none (then the
     // server is left to other ways). Throws PlatformError when the server gives no picture.
-    std::optional<CapturedPicture> Grab(const Area& area);
+    std::optional<CapturedPicture> Grab(const ScreenArea& area);
 
 private:
-    std::shared_ptr<ScreenSegment> FreeSegment(const Area& area);
+    std::shared_ptr<SharedImage> FreeSegment(const ScreenArea& area);
 
     Display* display_;
-    std::vector<std::shared_ptr<ScreenSegment>> segments_;
+    std::vector<std::shared_ptr<SharedImage>> segments_;
     bool refused_ = false;  // the server attached no segment once: a remote one, say
 };
 
