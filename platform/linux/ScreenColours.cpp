@@ -62,7 +62,8 @@ std::uint8_t WidenChannel(unsigned value, int bits)
 }
 
 ScreenColours::ScreenColours(Display* display, const Visual& visual, unsigned long colormap, int depth)
-    : trueColour_(visual.c_class == TrueColor)
+    : trueColour_(visual.c_class == TrueColor),
+      depthMask_(depth >= 32 ? 0xffffffffu : (1ul << std::clamp(depth, 0, 31)) - 1)
 {
     if (depth <= 0 || depth > 32) throw PlatformError("unsupported screen depth");
     const int entries = std::max(0, visual.map_entries);
@@ -136,7 +137,7 @@ void ScreenColours::ConvertRow(XImage& image, int y, QRgb* out) const
 {
     const auto* row = reinterpret_cast<const unsigned char*>(image.data) +
                       static_cast<std::ptrdiff_t>(y) * image.bytes_per_line;
-    for (int x = 0; x < image.width; ++x) out[x] = Colour(PixelAt(image, row, x, y));
+    for (int x = 0; x < image.width; ++x) out[x] = Colour(PixelAt(image, row, x, y) & depthMask_);
 }
 
 }  // namespace orvinta

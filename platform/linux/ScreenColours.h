@@ -34,6 +34,7 @@ private:
     void ReadDecomposedColormap(Display* display, unsigned long colormap, int entries);
 
     bool trueColour_;
+    unsigned long depthMask_;  // the bits of a pixel that the depth holds; the others are undefined
     std::array<Channel, 3> channels_;  // red, green, blue
     std::vector<QRgb> palette_;        // indexed by the pixel, for the visuals without masks
 };

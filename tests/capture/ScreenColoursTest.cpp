@@ -45,6 +45,7 @@ const Case kCases[] = {
     {k565Msb, 0xffff, qRgb(255, 255, 255)},
     {k555Msb, 0x7c00, qRgb(255, 0, 0)},
     {k555Msb, 0x0421, qRgb(8, 8, 8)},
+    {k555Msb, 0x8000 | 0x001f, qRgb(0, 0, 255)},  // the bit above the depth is not the server's to define
     {k888Packed, 0x123456, qRgb(0x12, 0x34, 0x56)},
     {k888Lsb24, 0x123456, qRgb(0x12, 0x34, 0x56)},
     {k888Msb, 0x123456, qRgb(0x12, 0x34, 0x56)},
