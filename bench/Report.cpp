@@ -44,9 +44,10 @@ Cell MedianMilliseconds(const std::string& group, const std::string& name)
 
 const std::string kFloorPrefix = "floor ";
 
-// The floor is the cheapest way to grab and write, by its median.
+// The floor is the way the measuring process named, else the cheapest by its median.
 std::string FloorGroup(const Results& results)
 {
+    if (const std::string way = results.NoteOf("floor way"); !way.empty()) return kFloorPrefix + way;
     std::string cheapest;
     std::optional<double> least;
     for (const std::string& group : results.GroupNames()) {
@@ -58,6 +59,11 @@ std::string FloorGroup(const Results& results)
         }
     }
     return cheapest;
+}
+
+Cell FloorRatio(const std::string& mode)
+{
+    return [=](const Results& r) { return Ratio(r.Median("capture", mode), r.Median(FloorGroup(r), "grab + write")); };
 }
 
 std::vector<std::string> FloorWays(const std::vector<ScreenResults>& screens)
@@ -143,8 +149,9 @@ std::string Saved(const Results& results, const std::string& mode)
 void PrintReport(std::ostream& out, const std::vector<ScreenResults>& screens)
 {
     Table table(out, screens);
-    out << "Capture benchmark: one TakeScreenshot against one raw grab plus one write of the BMP's bytes,\n"
-           "the grab by the cheapest of the ways below.\n";
+    out << "Capture benchmark: one capture, from the button's click handler to the file under its name,\n"
+           "against the floor: one XShmGetImage of the whole screen into a kept segment, packed into\n"
+           "24-bit bottom-up rows and written in 1 MiB blocks to a new file; same process, first round dropped.\n";
     table.Heading("Times (median ms)");
     table.Line("runs", [](const ScreenResults& screen) { return std::to_string(screen.runs); });
     table.Row("capture, preview off", MedianMilliseconds("capture", "preview off"));
@@ -152,23 +159,23 @@ void PrintReport(std::ostream& out, const std::vector<ScreenResults>& screens)
     table.Row("floor: grab + write", FloorMilliseconds("grab + write"));
     table.Row("  grab", FloorMilliseconds("grab"));
     table.Row("  write", FloorMilliseconds("write"));
-    table.Row("capture / floor, preview off", [](const Results& r) {
-        return Ratio(r.Median("capture", "preview off"), r.Median(FloorGroup(r), "grab + write"));
-    });
-    table.Row("capture / floor, preview on", [](const Results& r) {
-        return Ratio(r.Median("capture", "preview on"), r.Median(FloorGroup(r), "grab + write"));
-    });
+    table.Row("capture / floor, preview off", FloorRatio("preview off"));
+    table.Row("capture / floor, preview on", FloorRatio("preview on"));
+    table.Row("capture under xcompmgr, preview off", MedianMilliseconds("capture", "preview off under xcompmgr"));
+    table.Row("capture under xcompmgr, preview on", MedianMilliseconds("capture", "preview on under xcompmgr"));
+    table.Row("under xcompmgr / floor, preview off", FloorRatio("preview off under xcompmgr"));
+    table.Row("under xcompmgr / floor, preview on", FloorRatio("preview on under xcompmgr"));
     table.Row("files saved, preview off", [](const Results& r) { return Saved(r, "preview off"); });
     table.Row("files saved, preview on", [](const Results& r) { return Saved(r, "preview on"); });
     table.Row("BMP MiB, floor", MedianMebibytes("size", "bmp bytes"));
     table.Row("BMP MiB, saved", MedianMebibytes("size", "saved bytes"));
-    table.Row("floor's grab (the cheapest way)",
+    table.Row("floor's way",
               [](const Results& r) {
                   const std::string group = FloorGroup(r);
                   return group.empty() ? std::string("-") : group.substr(kFloorPrefix.size());
               });
 
-    table.Heading("Floor by way of grabbing: grab + write (median ms)");
+    table.Heading("Floor by way of grabbing: grab + write (median ms; but for the floor's, raw bytes written)");
     for (const std::string& way : FloorWays(screens))
         table.Row("  " + way.substr(kFloorPrefix.size()), MedianMilliseconds(way, "grab + write"));
     for (const std::string& way : FloorWays(screens))
@@ -178,8 +185,10 @@ void PrintReport(std::ostream& out, const std::vector<ScreenResults>& screens)
 
     Steps(table, screens, "preview off");
     Steps(table, screens, "preview on");
+    Steps(table, screens, "preview off under xcompmgr");
 
-    table.Heading("Memory over " + std::to_string(kMemoryCaptures) + " captures, preview on (MiB)");
+    table.Heading("Memory over the captures below, preview on (MiB)");
+    table.Row("captures", [](const Results& r) { return std::to_string(static_cast<int>(r.Median("memory", "captures").value_or(0))); });
     table.Row("one picture (width*height*4)", MedianMebibytes("memory", "picture"));
     table.Row("resident before the first capture", MedianMebibytes("memory", "before"));
     table.Row("resident after the first capture", MedianMebibytes("memory", "after first"));
@@ -188,7 +197,9 @@ void PrintReport(std::ostream& out, const std::vector<ScreenResults>& screens)
         const auto first = r.Median("memory", "after first");
         const auto last = r.Median("memory", "after last");
         if (!first || !last) return std::string("-");
-        return Mebibytes((*last - *first) / (kMemoryCaptures - 1));
+        const double captures = r.Median("memory", "captures").value_or(0);
+        if (captures < 2) return std::string("-");
+        return Mebibytes((*last - *first) / (captures - 1));
     });
     table.Row("peak resident (VmHWM)", MedianMebibytes("memory", "peak"));
     table.Row("peak above start, in pictures", [](const Results& r) {

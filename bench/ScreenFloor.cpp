@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
@@ -23,6 +24,7 @@ using Clock = std::chrono::steady_clock;
 const std::string kRequest = "XGetImage";
 const std::string kFreshSegment = "fresh SHM";  // a fresh MIT-SHM segment for the whole screen
 const std::string kBands = "SHM bands";        // bands through a kept MIT-SHM segment into fresh memory
+const std::string kWarm = "kept SHM, 24-bit";  // the floor: see ScreenFloor
 constexpr std::size_t kBandBytes = std::size_t{1} << 20;
 // As the save writes: one huge call can be throttled as a whole where blocks are not.
 constexpr std::size_t kWriteBytes = std::size_t{1} << 20;
@@ -149,20 +151,63 @@ private:
     char* data_ = nullptr;
 };
 
+class NewFile {
+public:
+    explicit NewFile(const std::string& path)
+        : path_(path), fd_(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644))
+    {
+        if (fd_ < 0) throw std::runtime_error("cannot create " + path);
+    }
+    ~NewFile()
+    {
+        if (fd_ >= 0) close(fd_);
+    }
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    void Write(const char* data, std::size_t size)
+    {
+        while (size > 0) {
+            const ssize_t written = write(fd_, data, std::min(size, kWriteBytes));
+            if (written <= 0) throw std::runtime_error("cannot write " + path_);
+            data += written;
+            size -= static_cast<std::size_t>(written);
+        }
+    }
+
+    void Close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        if (close(fd) != 0) throw std::runtime_error("cannot close " + path_);
+    }
+
+private:
+    std::string path_;
+    int fd_;
+};
+
 void WriteFile(const std::string& path, const char* data, std::size_t size)
 {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) throw std::runtime_error("cannot create " + path);
-    while (size > 0) {
-        const ssize_t written = write(fd, data, std::min(size, kWriteBytes));
-        if (written <= 0) {
-            close(fd);
-            throw std::runtime_error("cannot write " + path);
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
+    NewFile file(path);
+    file.Write(data, size);
+    file.Close();
+}
+
+// Four 32-bit pixels into three little-endian words: B G R B, G R B G, R B G R.
+void PackRow24(const std::uint32_t* pixels, int width, char* out)
+{
+    int x = 0;
+    for (; x + 4 <= width; x += 4, out += 12) {
+        const std::uint32_t p0 = pixels[x], p1 = pixels[x + 1], p2 = pixels[x + 2], p3 = pixels[x + 3];
+        // One store per word: a local array of three costs four times as much.
+        const std::uint32_t w0 = (p0 & 0xffffffu) | (p1 << 24), w1 = ((p1 >> 8) & 0xffffu) | (p2 << 16),
+                            w2 = ((p2 >> 16) & 0xffu) | (p3 << 8);
+        std::memcpy(out, &w0, 4);
+        std::memcpy(out + 4, &w1, 4);
+        std::memcpy(out + 8, &w2, 4);
     }
-    if (close(fd) != 0) throw std::runtime_error("cannot close " + path);
+    for (; x < width; ++x, out += 3) std::memcpy(out, &pixels[x], 3);
 }
 
 }  // namespace
@@ -173,19 +218,28 @@ ScreenFloor::ScreenFloor(const std::string& display) : display_(XOpenDisplay(dis
     width_ = DisplayWidth(display_, DefaultScreen(display_));
     height_ = DisplayHeight(display_, DefaultScreen(display_));
     const int rows = static_cast<int>(std::max<std::size_t>(1, kBandBytes / (static_cast<std::size_t>(width_) * 4)));
-    if (XShmQueryExtension(display_) == True) band_ = std::make_unique<Segment>(display_, width_, rows);
+    if (XShmQueryExtension(display_) == True) {
+        band_ = std::make_unique<Segment>(display_, width_, rows);
+        screen_ = std::make_unique<Segment>(display_, width_, height_);
+    }
 }
 
 ScreenFloor::~ScreenFloor()
 {
     band_.reset();
+    screen_.reset();
     XCloseDisplay(display_);
 }
 
 std::vector<std::string> ScreenFloor::Ways() const
 {
     if (band_ == nullptr) return {kRequest};
-    return {kRequest, kFreshSegment, kBands};
+    return {kWarm, kRequest, kFreshSegment, kBands};
+}
+
+std::string ScreenFloor::FloorWay() const
+{
+    return screen_ != nullptr ? kWarm : kRequest;
 }
 
 std::size_t ScreenFloor::BmpBytes() const
@@ -198,6 +252,7 @@ FloorTiming ScreenFloor::Measure(const std::string& way, const std::string& path
 {
     const std::vector<std::string> ways = Ways();
     if (std::find(ways.begin(), ways.end(), way) == ways.end()) throw std::runtime_error("no way " + way);
+    if (way == kWarm) return MeasureWarm(path);
     const Clock::time_point start = Clock::now();
     std::unique_ptr<Pixels> pixels;
     if (way == kRequest)
@@ -211,6 +266,35 @@ FloorTiming ScreenFloor::Measure(const std::string& way, const std::string& path
     // A screen's 32-bit pixels hold more bytes than its 24-bit BMP.
     const Clock::time_point writeStart = Clock::now();
     WriteFile(path, pixels->Data(), BmpBytes());
+    return {grabbed, MillisecondsSince(writeStart)};
+}
+
+}  // namespace orvinta::bench
+
+namespace orvinta::bench {
+
+FloorTiming ScreenFloor::MeasureWarm(const std::string& path)
+{
+    const Clock::time_point start = Clock::now();
+    const auto* pixels = reinterpret_cast<const std::uint32_t*>(screen_->Fetch(0, height_));
+    const double grabbed = MillisecondsSince(start);
+
+    const Clock::time_point writeStart = Clock::now();
+    const std::size_t rowBytes = (BmpBytes() - 54) / static_cast<std::size_t>(height_);
+    const int blockRows = static_cast<int>(std::max<std::size_t>(1, kWriteBytes / rowBytes));
+    block_.resize(rowBytes * static_cast<std::size_t>(std::min(blockRows, height_)));
+    NewFile file(path);
+    const char header[54] = {'B', 'M'};  // the fields' values cost nothing to speak of
+    file.Write(header, sizeof header);
+    for (int bottom = height_; bottom > 0;) {
+        const int rows = std::min(blockRows, bottom);
+        for (int i = 0; i < rows; ++i)
+            PackRow24(pixels + static_cast<std::size_t>(bottom - 1 - i) * static_cast<std::size_t>(width_), width_,
+                      block_.data() + rowBytes * static_cast<std::size_t>(i));
+        file.Write(block_.data(), rowBytes * static_cast<std::size_t>(rows));
+        bottom -= rows;
+    }
+    file.Close();
     return {grabbed, MillisecondsSince(writeStart)};
 }
 

@@ -13,15 +13,19 @@
 #include "platform/LoadedForms.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "preview/previewfrm.h"
+#include "tests/support/Process.h"
 #include "tests/support/Xvfb.h"
 
 #include <QApplication>
 #include <QWindow>
 
+#include <X11/Xlib.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <thread>
 
 namespace orvinta::bench {
@@ -95,11 +99,12 @@ public:
         return shown;
     }
 
-    void MeasureMemory(double pictureBytes)
+    void MeasureMemory(double pictureBytes, int captures)
     {
         Results::Emit(std::cout, "memory", "picture", pictureBytes);
+        Results::Emit(std::cout, "memory", "captures", captures);
         Results::Emit(std::cout, "memory", "before", static_cast<double>(ResidentBytes()));
-        for (int n = 1; n <= kMemoryCaptures; ++n) {
+        for (int n = 1; n <= captures; ++n) {
             Capture(true);
             if (n == 1) Results::Emit(std::cout, "memory", "after first", static_cast<double>(ResidentBytes()));
         }
@@ -109,15 +114,18 @@ public:
 
     // Rounds of preview off, preview on and each way of the floor, so that a slow
     // spell of the machine weighs on all of them alike. The first round warms up and is not kept.
-    void MeasureTimes(int runs)
+    // Under a compositor the captures are named after it and the floor is the same one.
+    void MeasureTimes(int runs, const std::string& compositor = "")
     {
         Results::Emit(std::cout, "size", "bmp bytes", static_cast<double>(floor_.BmpBytes()));
+        Results::EmitNote(std::cout, "floor way", floor_.FloorWay());
+        const std::string suffix = compositor.empty() ? "" : " under " + compositor;
         for (int round = 0; round <= runs; ++round) {
             const bool keep = round > 0;
             for (const bool preview : {false, true}) {
                 const CaptureTiming timing = Capture(preview);
                 if (!keep) continue;
-                const std::string mode = preview ? "preview on" : "preview off";
+                const std::string mode = std::string(preview ? "preview on" : "preview off") + suffix;
                 Results::Emit(std::cout, "capture", mode, timing.total);
                 Results::Emit(std::cout, "saved", mode, timing.savedBytes > 0 ? 1 : 0);
                 if (timing.savedBytes > 0)
@@ -130,11 +138,12 @@ public:
                 Results::Emit(std::cout, "steps " + mode, kOutside, timing.total - platform);
             }
             // Each way in turn goes first, so that none always follows a capture's save.
-            std::vector<std::string> ways = floor_.Ways();
+            std::vector<std::string> ways = compositor.empty() ? floor_.Ways() : std::vector{floor_.FloorWay()};
             std::rotate(ways.begin(), ways.begin() + round % static_cast<int>(ways.size()), ways.end());
             for (const std::string& way : ways) {
                 const FloorTiming floor = Floor(way);
                 if (!keep) continue;
+                if (!compositor.empty()) continue;
                 Results::Emit(std::cout, "floor " + way, "grab + write",
                               floor.grabMilliseconds + floor.writeMilliseconds);
                 Results::Emit(std::cout, "floor " + way, "grab", floor.grabMilliseconds);
@@ -165,7 +174,7 @@ private:
         settings_.WriteSetting(kApplication, kSection, kPreviewKey, QString::number(preview ? 1 : 0));
         log_.Take();
         const Clock::time_point start = Clock::now();
-        main_.TakeScreenshot();
+        main_.Command1_Click();
         const double total = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         CaptureTiming timing{total, log_.Take(), BmpFileBytes(folder)};
         fs::remove_all(folder);
@@ -194,9 +203,24 @@ private:
     int folders_ = 0;
 };
 
+// xcompmgr on the bench's server, once it owns the compositing manager's selection.
+std::unique_ptr<test::ChildProcess> StartCompositor(const std::string& display)
+{
+    auto compositor = std::make_unique<test::ChildProcess>(std::vector<std::string>{"xcompmgr"});
+    Display* connection = XOpenDisplay(display.c_str());
+    if (connection == nullptr) return nullptr;
+    const Atom selection = XInternAtom(connection, "_NET_WM_CM_S0", False);
+    const bool owned = test::WaitUntil([&] { return XGetSelectionOwner(connection, selection) != 0; },
+                                       std::chrono::seconds(5));
+    XCloseDisplay(connection);
+    if (owned) return compositor;
+    std::cerr << "orvinta_bench: xcompmgr did not start; no captures under a compositor\n";
+    return nullptr;
+}
+
 }  // namespace
 
-int MeasureScreen(int runs)
+int MeasureScreen(int runs, int captures)
 {
     test::XTestEnvironment environment;
     PaintNoisyBackground(environment.Display());
@@ -218,8 +242,9 @@ int MeasureScreen(int runs)
         else if (!bench.Start())
             std::cerr << "orvinta_bench: the main window did not come up\n";
         else {
-            bench.MeasureMemory(4.0 * environment.Width() * environment.Height());
+            bench.MeasureMemory(4.0 * environment.Width() * environment.Height(), captures);
             bench.MeasureTimes(runs);
+            if (const auto compositor = StartCompositor(environment.Display())) bench.MeasureTimes(runs, "xcompmgr");
             Results::Emit(std::cout, "run", "complete", 1);
             status = 0;
         }

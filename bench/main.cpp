@@ -34,8 +34,9 @@ bool IsSize(const std::string& text)
 
 int Usage()
 {
-    std::cerr << "usage: orvinta_bench [--runs N] [WIDTHxHEIGHT ...]\n"
-                 "Measures captures on private Xvfb servers, by default at 1920x1080, 3840x2160 and 7680x4320.\n";
+    std::cerr << "usage: orvinta_bench [--runs N] [--captures N] [WIDTHxHEIGHT ...]\n"
+                 "Measures captures on private Xvfb servers, by default at 1920x1080, 3840x2160 and 7680x4320;\n"
+                 "the memory over N captures (by default " << kMemoryCaptures << ").\n";
     return 2;
 }
 
@@ -43,9 +44,9 @@ int Usage()
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--screen") == 0) {
+    if (argc == 4 && std::strcmp(argv[1], "--screen") == 0) {
         try {
-            return MeasureScreen(std::atoi(argv[2]));
+            return MeasureScreen(std::atoi(argv[2]), std::atoi(argv[3]));
         } catch (const std::exception& error) {
             std::cerr << "orvinta_bench: " << error.what() << "\n";
             return 1;
@@ -54,10 +55,13 @@ int main(int argc, char** argv)
 
     std::vector<std::string> sizes;
     int runs = 0;
+    int captures = kMemoryCaptures;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--runs" && i + 1 < argc && std::atoi(argv[i + 1]) > 0)
             runs = std::atoi(argv[++i]);
+        else if (argument == "--captures" && i + 1 < argc && std::atoi(argv[i + 1]) > 1)
+            captures = std::atoi(argv[++i]);
         else if (IsSize(argument))
             sizes.push_back(argument);
         else
@@ -72,7 +76,7 @@ int main(int argc, char** argv)
         const int sizeRuns = runs > 0 ? runs : DefaultRuns(size);
         std::cerr << "orvinta_bench: " << size << ", " << sizeRuns << " runs..." << std::endl;
         setenv("ORVINTA_TEST_SCREEN", size.c_str(), 1);
-        const std::string output = orvinta::test::Output({self, "--screen", std::to_string(sizeRuns)});
+        const std::string output = orvinta::test::Output({self, "--screen", std::to_string(sizeRuns), std::to_string(captures)});
         Results results = Results::Parse(output);
         const bool complete = results.Count("run", "complete") == 1;
         allComplete = allComplete && complete;

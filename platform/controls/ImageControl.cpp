@@ -2,12 +2,34 @@
 
 #include <QPainter>
 
+#include <chrono>
+
 namespace orvinta {
+
+namespace {
+
+// A stretched paint reads the whole picture, tens of milliseconds at the largest screens.
+// The caller that sets a new picture has often more to do at once (the capture saves the
+// picture next), and this lets the event loop run that first.
+constexpr auto kStretchedUpdateDelay = std::chrono::milliseconds(10);
+
+}  // namespace
+
+ImageControl::ImageControl(QWidget* parent) : QWidget(parent)
+{
+    stretchedUpdate_.setSingleShot(true);
+    stretchedUpdate_.setTimerType(Qt::PreciseTimer);
+    stretchedUpdate_.setInterval(kStretchedUpdateDelay);
+    connect(&stretchedUpdate_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+}
 
 void ImageControl::SetPicture(const CapturedPicture& picture)
 {
     picture_ = picture;
-    update();
+    if (stretch_)
+        stretchedUpdate_.start();
+    else
+        update();
 }
 
 void ImageControl::paintEvent(QPaintEvent*)

@@ -2,6 +2,7 @@
 
 #include "platform/CapturedPicture.h"
 
+#include <QTimer>
 #include <QWidget>
 
 namespace orvinta {
@@ -11,7 +12,7 @@ namespace orvinta {
 class ImageControl : public QWidget {
     Q_OBJECT
 public:
-    explicit ImageControl(QWidget* parent = nullptr) : QWidget(parent) {}
+    explicit ImageControl(QWidget* parent = nullptr);
 
     const CapturedPicture& Picture() const { return picture_; }
     void SetPicture(const CapturedPicture& picture);
@@ -24,6 +25,7 @@ protected:
 private:
     CapturedPicture picture_;
     bool stretch_ = false;
+    QTimer stretchedUpdate_;
 };
 
 }  // namespace orvinta

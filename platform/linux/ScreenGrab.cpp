@@ -1,15 +1,13 @@
 #include "platform/linux/ScreenGrab.h"
 
 #include "platform/PlatformError.h"
-
-#include <QtGlobal>
+#include "platform/linux/ScreenColours.h"
+#include "platform/linux/SharedScreens.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <sys/ipc.h>
 #include <sys/mman.h>
-#include <sys/shm.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -26,34 +24,42 @@ namespace {
 // Small enough to stay in the cache between the server's write and our copy.
 constexpr std::size_t kBandBytes = std::size_t{1} << 20;
 
-struct ScreenArea {
-    Window root;
-    Visual* visual;
-    int depth;
-    int width;
-    int height;
+struct RootState {
+    ScreenArea area;
+    Colormap colormap;
 };
 
-ScreenArea RootArea(Display* display)
+// The root's visual, depth and colormap are the screen's own, given at connection time.
+RootState RootArea(Display* display)
 {
-    const Window root = DefaultRootWindow(display);
-    XWindowAttributes attributes;
+    const int screen = DefaultScreen(display);
+    const Window root = RootWindow(display, screen);
+    Window ignoredRoot;
+    int x, y;
+    unsigned width, height, border, depth;
     // Asked at every grab: the screen may have been resized since the last one.
-    if (XGetWindowAttributes(display, root, &attributes) == 0) throw PlatformError("no root window");
-    return {root, attributes.visual, attributes.depth, attributes.width, attributes.height};
+    if (XGetGeometry(display, root, &ignoredRoot, &x, &y, &width, &height, &border, &depth) == 0)
+        throw PlatformError("no root window");
+    return {{root, DefaultVisual(display, screen), static_cast<int>(depth), static_cast<int>(width),
+             static_cast<int>(height)},
+            DefaultColormap(display, screen)};
 }
 
-int RowsPerBand(int width)
+int BitsPerPixel(Display* display, int depth)
 {
-    return static_cast<int>(std::max<std::size_t>(1, kBandBytes / (static_cast<std::size_t>(width) * 4)));
+    int count = 0;
+    XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
+    int bits = 0;
+    for (int i = 0; i < count; ++i)
+        if (formats[i].depth == depth) bits = formats[i].bits_per_pixel;
+    if (formats != nullptr) XFree(formats);
+    return bits;
 }
 
-// Pixels that QImage::Format_RGB32 can take as they are.
-bool IsRgb32(const XImage& image)
+int RowsPerBand(int width, int bitsPerPixel)
 {
-    const int hostOrder = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? LSBFirst : MSBFirst;
-    return image.bits_per_pixel == 32 && image.byte_order == hostOrder && image.red_mask == 0xff0000 &&
-           image.green_mask == 0x00ff00 && image.blue_mask == 0x0000ff;
+    const std::size_t row = (static_cast<std::size_t>(width) * static_cast<std::size_t>(bitsPerPixel) + 7) / 8;
+    return static_cast<int>(std::max<std::size_t>(1, kBandBytes / std::max<std::size_t>(row, 1)));
 }
 
 // Four pixels per step, which the compiler keeps in one vector register: as fast as a plain copy.
@@ -166,15 +172,17 @@ public:
     PictureMemory(const PictureMemory&) = delete;
     PictureMemory& operator=(const PictureMemory&) = delete;
 
-    // The server leaves the unused byte of each pixel undefined, where Format_RGB32 needs it
-    // opaque (painting onto a surface with alpha keeps it): set in the copy, not a pass of its own.
     // Every byte of the memory is written, so nothing of a spare's earlier picture is left.
-    void CopyRows(const XImage& band, int top, int rows)
+    void CopyRows(XImage& band, int top, int rows, const ScreenColours& colours)
     {
-        for (int y = 0; y < rows; ++y)
-            CopyOpaque(band.data + static_cast<std::ptrdiff_t>(y) * band.bytes_per_line,
-                       static_cast<char*>(mapping_.address) + static_cast<std::size_t>(top + y) * bytesPerLine_,
-                       width_);
+        const bool plain = colours.IsPlainRgb32(band.bits_per_pixel, band.byte_order);
+        for (int y = 0; y < rows; ++y) {
+            char* out = static_cast<char*>(mapping_.address) + static_cast<std::size_t>(top + y) * bytesPerLine_;
+            if (plain)
+                CopyOpaque(band.data + static_cast<std::ptrdiff_t>(y) * band.bytes_per_line, out, width_);
+            else
+                colours.ConvertRow(band, y, reinterpret_cast<QRgb*>(out));
+        }
     }
 
     // The picture takes the memory over and releases it with its last copy.
@@ -210,77 +218,10 @@ std::unique_ptr<XImage, ImageDestroy> BandThroughRequest(Display* display, const
                                                           static_cast<unsigned>(area.width),
                                                           static_cast<unsigned>(rows), AllPlanes, ZPixmap));
     if (image == nullptr) throw PlatformError("screen grab failed");
-    if (!IsRgb32(*image)) throw PlatformError("unsupported screen pixel format");
     return image;
 }
 
 }  // namespace
-
-// A segment that the server writes one band of the screen into at a time. It is kept
-// attached, so neither side pays for fresh pages at every grab, and no picture ever
-// points into it, so a later grab cannot change a picture handed out before.
-class SharedBand {
-public:
-    // Null when the system gives no segment or the server cannot attach it.
-    static std::unique_ptr<SharedBand> Attach(Display* display, const ScreenArea& area, int rows)
-    {
-        std::unique_ptr<SharedBand> band(new SharedBand(display, area));
-        band->image_ = XShmCreateImage(display, area.visual, static_cast<unsigned>(area.depth), ZPixmap, nullptr,
-                                       &band->segment_, static_cast<unsigned>(area.width),
-                                       static_cast<unsigned>(rows));
-        if (band->image_ == nullptr) return nullptr;
-        if (!IsRgb32(*band->image_)) throw PlatformError("unsupported screen pixel format");
-        const std::size_t size = static_cast<std::size_t>(band->image_->bytes_per_line) * static_cast<std::size_t>(rows);
-        band->segment_.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-        if (band->segment_.shmid < 0) return nullptr;
-        void* address = shmat(band->segment_.shmid, nullptr, 0);
-        // Marked for removal at once, so the segment goes with its last user even if we crash.
-        shmctl(band->segment_.shmid, IPC_RMID, nullptr);
-        if (address == reinterpret_cast<void*>(-1)) return nullptr;
-        band->segment_.shmaddr = band->image_->data = static_cast<char*>(address);
-        band->segment_.readOnly = False;
-        XErrorTrap trap(display);
-        XShmAttach(display, &band->segment_);
-        band->attached_ = !trap.Failed();
-        return band->attached_ ? std::move(band) : nullptr;
-    }
-
-    ~SharedBand()
-    {
-        if (attached_) {
-            XShmDetach(display_, &segment_);
-            XFlush(display_);
-        }
-        if (segment_.shmaddr != nullptr) shmdt(segment_.shmaddr);
-        if (image_ != nullptr) {
-            image_->data = nullptr;  // the segment's, not the image's
-            XDestroyImage(image_);
-        }
-    }
-    SharedBand(const SharedBand&) = delete;
-    SharedBand& operator=(const SharedBand&) = delete;
-
-    bool Fits(const ScreenArea& area) const
-    {
-        return image_->width == area.width && visual_ == area.visual && image_->depth == area.depth;
-    }
-
-    const XImage& Fetch(Window root, int top, int rows)
-    {
-        image_->height = rows;
-        if (!XShmGetImage(display_, root, image_, 0, top, AllPlanes)) throw PlatformError("screen grab failed");
-        return *image_;
-    }
-
-private:
-    SharedBand(Display* display, const ScreenArea& area) : display_(display), visual_(area.visual) {}
-
-    Display* display_;
-    Visual* visual_;
-    XShmSegmentInfo segment_{};
-    XImage* image_ = nullptr;
-    bool attached_ = false;
-};
 
 ScreenGrab::ScreenGrab(bool trySharedMemory)
     : spare_(std::make_shared<SparePixels>()), sharedMemory_(trySharedMemory)
@@ -293,22 +234,31 @@ CapturedPicture ScreenGrab::GrabWholeScreen()
 {
     Display* display = display_.Get();
     XErrorTrap trap(display);
-    const ScreenArea area = RootArea(display);
-    const int rowsPerBand = RowsPerBand(area.width);
+    const auto [area, colormap] = RootArea(display);
+    const ScreenColours colours(display, *area.visual, colormap, area.depth);
+    const int bitsPerPixel = BitsPerPixel(display, area.depth);
     sharedMemory_ = sharedMemory_ && XShmQueryExtension(display);
-    if (sharedMemory_ && (band_ == nullptr || !band_->Fits(area))) {
+    if (sharedMemory_ && colours.IsPlainRgb32(bitsPerPixel, ImageByteOrder(display))) {
+        if (screens_ == nullptr) screens_ = std::make_unique<SharedScreens>(display);
+        if (auto picture = screens_->Grab(area)) return *std::move(picture);
+    }
+    // Other pixel formats, and a third picture while two still hold the segments: in bands, converted.
+    const int rowsPerBand = RowsPerBand(area.width, bitsPerPixel);
+    // Pictures never point into the band.
+    if (sharedMemory_ && (band_ == nullptr || !band_->Fits(area, rowsPerBand))) {
         band_.reset();
-        band_ = SharedBand::Attach(display, area, rowsPerBand);
+        band_ = SharedImage::Attach(display, area, rowsPerBand);
         sharedMemory_ = band_ != nullptr;
     }
     PictureMemory pixels(spare_, area.width, area.height);
     for (int top = 0; top < area.height; top += rowsPerBand) {
         const int rows = std::min(rowsPerBand, area.height - top);
         if (sharedMemory_)
-            pixels.CopyRows(band_->Fetch(area.root, top, rows), top, rows);
+            pixels.CopyRows(band_->Fetch(top, rows), top, rows, colours);
         else
-            pixels.CopyRows(*BandThroughRequest(display, area, top, rows), top, rows);
+            pixels.CopyRows(*BandThroughRequest(display, area, top, rows), top, rows, colours);
     }
+    if (trap.Failed()) throw PlatformError("screen grab failed");
     return pixels.ToPicture();
 }
 

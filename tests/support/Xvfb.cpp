@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,7 +33,7 @@ void SetXftDpi(const std::string& display, int dpi)
 
 }  // namespace
 
-XvfbServer::XvfbServer(int width, int height, int dpi)
+XvfbServer::XvfbServer(int width, int height, int dpi, int depth, int visualClass)
 {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
@@ -41,10 +42,15 @@ XvfbServer::XvfbServer(int width, int height, int dpi)
     if (pid_ == 0) {
         close(fds[0]);
         const std::string fd = std::to_string(fds[1]);
-        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        const std::string screen =
+            std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
         const std::string dpiText = std::to_string(dpi);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-dpi", dpiText.c_str(),
-               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        const std::string visualText = std::to_string(visualClass);
+        std::vector<const char*> arguments = {"Xvfb",  "-displayfd",    fd.c_str(), "-screen", "0", screen.c_str(),
+                                              "-dpi",  dpiText.c_str(), "-nolisten", "tcp",     "-noreset"};
+        if (visualClass >= 0) arguments.insert(arguments.end(), {"-cc", visualText.c_str()});
+        arguments.push_back(nullptr);
+        execvp("Xvfb", const_cast<char* const*>(arguments.data()));
         _exit(127);
     }
     close(fds[1]);
@@ -92,9 +98,9 @@ TemporaryFolder::~TemporaryFolder()
 
 XTestEnvironment::Size XTestEnvironment::FromEnvironment()
 {
-    Size size{1024, 768, 96};
+    Size size{1024, 768, 96, 24};
     if (const char* screen = std::getenv("ORVINTA_TEST_SCREEN"))
-        std::sscanf(screen, "%dx%d", &size.width, &size.height);
+        std::sscanf(screen, "%dx%dx%d", &size.width, &size.height, &size.depth);
     if (const char* dpi = std::getenv("ORVINTA_TEST_DPI")) size.dpi = std::atoi(dpi);
     return size;
 }
@@ -102,7 +108,7 @@ XTestEnvironment::Size XTestEnvironment::FromEnvironment()
 XTestEnvironment::XTestEnvironment() : XTestEnvironment(FromEnvironment()) {}
 
 XTestEnvironment::XTestEnvironment(Size size)
-    : width_(size.width), height_(size.height), dpi_(size.dpi), server_(size.width, size.height, size.dpi)
+    : width_(size.width), height_(size.height), dpi_(size.dpi), server_(size.width, size.height, size.dpi, size.depth)
 {
     setenv("DISPLAY", server_.Display().c_str(), 1);
     setenv("HOME", home_.Path().c_str(), 1);

@@ -5,10 +5,12 @@
 
 namespace orvinta::test {
 
-// A private X server for one test process, stopped when this object goes.
+// A private X server for one test process, stopped when this object goes. Its root
+// has the given depth; visualClass (an X visual class such as PseudoColor) chooses
+// the default visual where the depth offers several, -1 leaves it to the server.
 class XvfbServer {
 public:
-    XvfbServer(int width, int height, int dpi = 96);
+    XvfbServer(int width, int height, int dpi = 96, int depth = 24, int visualClass = -1);
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
@@ -36,8 +38,8 @@ private:
 };
 
 // The test environment of a process that talks to X: a private Xvfb of the size and
-// DPI that ORVINTA_TEST_SCREEN ("WxH", default 1024x768) and ORVINTA_TEST_DPI
-// (default 96) give, DISPLAY pointing at it, and HOME and XDG_CONFIG_HOME in a
+// DPI that ORVINTA_TEST_SCREEN ("WxH" or "WxHxDEPTH", default 1024x768x24) and
+// ORVINTA_TEST_DPI (default 96) give, DISPLAY pointing at it, and HOME and XDG_CONFIG_HOME in a
 // temporary folder. Create it before the QApplication.
 class XTestEnvironment {
 public:
@@ -51,7 +53,7 @@ public:
 
 private:
     struct Size {
-        int width, height, dpi;
+        int width, height, dpi, depth;
     };
     static Size FromEnvironment();
     XTestEnvironment(Size size);

@@ -1,0 +1,143 @@
+#include "platform/linux/ScreenColours.h"
+
+#include "platform/PlatformError.h"
+
+#include <QtGlobal>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <bit>
+
+namespace orvinta {
+
+namespace {
+
+constexpr QRgb kOpaque = 0xff000000u;
+// Pixels of up to this many bits are looked up whole: one read per pixel, at most 256 KiB of table.
+constexpr int kPaletteBits = 16;
+
+unsigned long PixelAt(XImage& image, const unsigned char* row, int x, int y)
+{
+    const bool msb = image.byte_order == MSBFirst;
+    switch (image.bits_per_pixel) {
+    case 8:
+        return row[x];
+    case 16: {
+        const unsigned char* p = row + 2 * x;
+        return msb ? (p[0] << 8) | p[1] : p[0] | (p[1] << 8);
+    }
+    case 24: {
+        const unsigned char* p = row + 3 * x;
+        return msb ? (p[0] << 16) | (p[1] << 8) | p[2] : p[0] | (p[1] << 8) | (p[2] << 16);
+    }
+    case 32: {
+        const unsigned char* p = row + 4 * x;
+        return msb ? (static_cast<unsigned long>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]
+                   : p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<unsigned long>(p[3]) << 24);
+    }
+    default:  // 1 and 4 bits a pixel: rare enough for Xlib's own reader
+        return XGetPixel(&image, x, y);
+    }
+}
+
+std::vector<XColor> QueryColours(Display* display, unsigned long colormap, std::vector<XColor> colours)
+{
+    if (colours.empty()) return colours;
+    XQueryColors(display, colormap, colours.data(), static_cast<int>(colours.size()));
+    return colours;
+}
+
+}  // namespace
+
+std::uint8_t WidenChannel(unsigned value, int bits)
+{
+    if (bits <= 0) return 0;
+    if (bits >= 8) return static_cast<std::uint8_t>(value >> (bits - 8));
+    unsigned wide = 0;
+    int filled = 0;
+    for (; filled < 8; filled += bits) wide = (wide << bits) | value;
+    return static_cast<std::uint8_t>(wide >> (filled - 8));
+}
+
+ScreenColours::ScreenColours(Display* display, const Visual& visual, unsigned long colormap, int depth)
+    : trueColour_(visual.c_class == TrueColor),
+      depthMask_(depth >= 32 ? 0xffffffffu : (1ul << std::clamp(depth, 0, 31)) - 1)
+{
+    if (depth <= 0 || depth > 32) throw PlatformError("unsupported screen depth");
+    const int entries = std::max(0, visual.map_entries);
+    if (visual.c_class == TrueColor || visual.c_class == DirectColor) {
+        const unsigned long masks[3] = {visual.red_mask, visual.green_mask, visual.blue_mask};
+        for (int c = 0; c < 3; ++c) {
+            Channel& channel = channels_[c];
+            channel.mask = masks[c];
+            channel.shift = masks[c] == 0 ? 0 : std::countr_zero(masks[c]);
+            const int bits = std::popcount(masks[c]);
+            if (bits > kPaletteBits) throw PlatformError("unsupported screen pixel format");
+            channel.levels.resize(std::size_t{1} << bits);
+            for (unsigned level = 0; level < channel.levels.size(); ++level)
+                channel.levels[level] = WidenChannel(level, bits);
+        }
+        if (!trueColour_) ReadDecomposedColormap(display, colormap, entries);
+        if (depth <= kPaletteBits) {
+            std::vector<QRgb> palette(std::size_t{1} << depth);
+            for (unsigned long pixel = 0; pixel < palette.size(); ++pixel) palette[pixel] = Colour(pixel);
+            palette_ = std::move(palette);
+        }
+        return;
+    }
+    // Pseudo-, static and grey visuals: each pixel value is an entry of the colormap.
+    if (depth > kPaletteBits) throw PlatformError("unsupported screen pixel format");
+    palette_.assign(std::size_t{1} << depth, kOpaque);
+    std::vector<XColor> colours(std::min<std::size_t>(palette_.size(), static_cast<std::size_t>(entries)));
+    for (std::size_t i = 0; i < colours.size(); ++i) colours[i].pixel = i;
+    for (const XColor& colour : QueryColours(display, colormap, std::move(colours)))
+        palette_[colour.pixel] = qRgb(colour.red >> 8, colour.green >> 8, colour.blue >> 8);
+}
+
+// DirectColor: each channel's field of a pixel is an index into that channel's column of the colormap.
+void ScreenColours::ReadDecomposedColormap(Display* display, unsigned long colormap, int entries)
+{
+    std::vector<XColor> colours(static_cast<std::size_t>(entries));
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        colours[i].pixel = 0;
+        for (const Channel& channel : channels_)
+            colours[i].pixel |= std::min<unsigned long>(i, channel.levels.size() - 1) << channel.shift;
+    }
+    for (const XColor& colour : QueryColours(display, colormap, std::move(colours))) {
+        const unsigned short values[3] = {colour.red, colour.green, colour.blue};
+        for (int c = 0; c < 3; ++c) {
+            Channel& channel = channels_[c];
+            channel.levels[(colour.pixel & channel.mask) >> channel.shift] =
+                static_cast<std::uint8_t>(values[c] >> 8);
+        }
+    }
+}
+
+QRgb ScreenColours::Colour(unsigned long pixel) const
+{
+    if (!palette_.empty()) return pixel < palette_.size() ? palette_[pixel] : kOpaque;
+    QRgb colour = kOpaque;
+    for (int c = 0; c < 3; ++c) {
+        const Channel& channel = channels_[c];
+        colour |= static_cast<QRgb>(channel.levels[(pixel & channel.mask) >> channel.shift]) << (16 - 8 * c);
+    }
+    return colour;
+}
+
+bool ScreenColours::IsPlainRgb32(int bitsPerPixel, int byteOrder) const
+{
+    const int hostOrder = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? LSBFirst : MSBFirst;
+    return trueColour_ && bitsPerPixel == 32 && byteOrder == hostOrder &&
+           channels_[0].mask == 0xff0000 && channels_[1].mask == 0x00ff00 && channels_[2].mask == 0x0000ff;
+}
+
+void ScreenColours::ConvertRow(XImage& image, int y, QRgb* out) const
+{
+    const auto* row = reinterpret_cast<const unsigned char*>(image.data) +
+                      static_cast<std::ptrdiff_t>(y) * image.bytes_per_line;
+    for (int x = 0; x < image.width; ++x) out[x] = Colour(PixelAt(image, row, x, y) & depthMask_);
+}
+
+}  // namespace orvinta

@@ -1,0 +1,51 @@
+#pragma once
+
+// After Qt's headers, whose names Xlib's macros (None, Bool, ...) would break; for the layer's own sources only.
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+
+#include <atomic>
+#include <memory>
+
+namespace orvinta {
+
+// The root window as a grab sees it.
+struct ScreenArea {
+    Window root;
+    Visual* visual;
+    int depth;
+    int width;
+    int height;
+};
+
+// An MIT-SHM segment of the screen's width and some rows, and its image, attached to
+// the server and kept so that neither side pays for fresh pages at every grab. Its
+// memory goes with its last holder; the server lets go of it at Detach, or with the
+// connection.
+class SharedImage {
+public:
+    // Null when the system gives no segment or the server cannot attach it.
+    static std::shared_ptr<SharedImage> Attach(Display* display, const ScreenArea& area, int rows);
+    ~SharedImage();
+    SharedImage(const SharedImage&) = delete;
+    SharedImage& operator=(const SharedImage&) = delete;
+
+    void Detach();
+    bool Fits(const ScreenArea& area, int rows) const;
+    // rows of the screen from top into the segment's first rows.
+    XImage& Fetch(int top, int rows);
+
+    // Whether a picture holds the memory; for the pool that lends it.
+    std::atomic<bool> lent = false;
+
+private:
+    explicit SharedImage(const ScreenArea& area) : area_(area) {}
+
+    ScreenArea area_;
+    XShmSegmentInfo info_{};
+    XImage* image_ = nullptr;
+    int rows_ = 0;
+    Display* attached_ = nullptr;
+};
+
+}  // namespace orvinta
