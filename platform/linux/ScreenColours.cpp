@@ -152,11 +152,17 @@ void PackRgb32Row(const char* in, int pixels, unsigned char* out)
     // Four pixels into three words a step: B G R B, G R B G, R B G R.
     int x = 0;
     for (; x + 4 <= pixels; x += 4, in += 16, out += 12) {
-        std::uint32_t p[4];
-        std::memcpy(p, in, 16);
-        const std::uint32_t words[3] = {(p[0] & 0xffffffu) | (p[1] << 24), ((p[1] >> 8) & 0xffffu) | (p[2] << 16),
-                                        ((p[2] >> 16) & 0xffu) | (p[3] << 8)};
-        std::memcpy(out, words, 12);
+        std::uint32_t p0, p1, p2, p3;
+        std::memcpy(&p0, in, 4);
+        std::memcpy(&p1, in + 4, 4);
+        std::memcpy(&p2, in + 8, 4);
+        std::memcpy(&p3, in + 12, 4);
+        // One store per word: through a local array of three it costs several times as much.
+        const std::uint32_t w0 = (p0 & 0xffffffu) | (p1 << 24), w1 = ((p1 >> 8) & 0xffffu) | (p2 << 16),
+                            w2 = ((p2 >> 16) & 0xffu) | (p3 << 8);
+        std::memcpy(out, &w0, 4);
+        std::memcpy(out + 4, &w1, 4);
+        std::memcpy(out + 8, &w2, 4);
     }
     for (; x < pixels; ++x, in += 4, out += 3) {
         std::uint32_t pixel;

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace orvinta {
 
@@ -69,27 +70,32 @@ struct Mapping {
 
 }  // namespace
 
-// At most one screen's worth of picture memory, kept when its last picture goes: fresh
+// Up to two screens' worth of picture memory, kept when their last pictures go: fresh
 // memory costs a fault per huge page, and a host may be slow to hand freed ones back.
-// Pictures hold it weakly, so one that outlives the grab (on the clipboard at exit, say)
-// just unmaps its memory.
+// Two, because the main window and a hidden preview may hold two different pictures
+// while a third is grabbed. Pictures hold the pool weakly, so one that outlives the grab
+// (on the clipboard at exit, say) just unmaps its memory.
 class SparePixels {
 public:
     ~SparePixels()
     {
-        if (spare_.address != nullptr) munmap(spare_.address, spare_.size);
+        for (const Mapping& spare : spares_) munmap(spare.address, spare.size);
     }
 
-    // The spare when it is of this size, else nothing; a spare of another size is unmapped.
+    // A spare of this size, else nothing; spares of another size are unmapped.
     Mapping Take(std::size_t size)
     {
         const std::lock_guard lock(mutex_);
         wantedSize_ = size;
-        Mapping taken = std::exchange(spare_, Mapping{});
-        if (taken.address != nullptr && taken.size != size) {
-            munmap(taken.address, taken.size);
-            taken = {};
-        }
+        const auto stale = std::remove_if(spares_.begin(), spares_.end(), [&](const Mapping& spare) {
+            if (spare.size == size) return false;
+            munmap(spare.address, spare.size);
+            return true;
+        });
+        spares_.erase(stale, spares_.end());
+        if (spares_.empty()) return {};
+        const Mapping taken = spares_.back();
+        spares_.pop_back();
         return taken;
     }
 
@@ -101,18 +107,20 @@ public:
     }
 
 private:
+    static constexpr std::size_t kKept = 2;
+
     // Gives back what is not kept.
     Mapping Keep(Mapping memory)
     {
         const std::lock_guard lock(mutex_);
-        if (spare_.address != nullptr || memory.size != wantedSize_) return memory;
-        spare_ = memory;
+        if (spares_.size() >= kKept || memory.size != wantedSize_) return memory;
+        spares_.push_back(memory);
         return {};
     }
 
     std::mutex mutex_;  // a picture may go on any thread
     std::size_t wantedSize_ = 0;
-    Mapping spare_{};
+    std::vector<Mapping> spares_;
 };
 
 namespace {
