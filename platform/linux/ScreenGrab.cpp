@@ -22,8 +22,11 @@ namespace orvinta {
 
 namespace {
 
-// Small enough to stay in the cache between the server's write and our copy.
-constexpr std::size_t kBandBytes = std::size_t{1} << 20;
+// Each band costs a round trip; its segment is kept, and weighs on the peak. 1 MiB stays
+// in the cache between the server's write and our copy; larger screens take a 64th of
+// theirs, so the trips stay fewer than 64 at a small share of a picture.
+constexpr std::size_t kMinBandBytes = std::size_t{1} << 20;
+constexpr std::size_t kBandsPerScreen = 64;
 
 struct RootState {
     ScreenArea area;
@@ -57,10 +60,12 @@ int BitsPerPixel(Display* display, int depth)
     return bits;
 }
 
-int RowsPerBand(int width, int bitsPerPixel)
+int RowsPerBand(int width, int height, int bitsPerPixel)
 {
-    const std::size_t row = (static_cast<std::size_t>(width) * static_cast<std::size_t>(bitsPerPixel) + 7) / 8;
-    return static_cast<int>(std::max<std::size_t>(1, kBandBytes / std::max<std::size_t>(row, 1)));
+    const std::size_t row = std::max<std::size_t>(
+        1, (static_cast<std::size_t>(width) * static_cast<std::size_t>(bitsPerPixel) + 7) / 8);
+    const std::size_t bytes = std::max(kMinBandBytes, row * static_cast<std::size_t>(height) / kBandsPerScreen);
+    return static_cast<int>(std::max<std::size_t>(1, bytes / row));
 }
 
 struct Mapping {
@@ -228,7 +233,7 @@ CapturedPicture ScreenGrab::GrabWholeScreen()
     const ScreenColours colours(display, *area.visual, colormap, area.depth);
     const int bitsPerPixel = BitsPerPixel(display, area.depth);
     sharedMemory_ = sharedMemory_ && XShmQueryExtension(display);
-    const int rowsPerBand = RowsPerBand(area.width, bitsPerPixel);
+    const int rowsPerBand = RowsPerBand(area.width, area.height, bitsPerPixel);
     // Pictures never point into the band, which stays small: a whole-screen segment would
     // weigh more than the picture itself.
     if (sharedMemory_ && (band_ == nullptr || !band_->Fits(area, rowsPerBand))) {
