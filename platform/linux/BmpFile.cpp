@@ -1,10 +1,12 @@
 #include "platform/linux/BmpFile.h"
 
 #include "platform/PlatformError.h"
+#include "platform/linux/ScreenColours.h"
 
-#include <QtEndian>
+#include <QtGlobal>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -14,12 +16,22 @@ namespace orvinta {
 namespace {
 
 constexpr std::size_t kHeaderSize = 14 + 40;
-constexpr std::size_t kBandSize = std::size_t{1} << 20;
+// As many as one writev takes.
+constexpr int kPiecesPerCall = IOV_MAX;
+constexpr std::size_t kBandBytes = std::size_t{1} << 20;
 
+// Format_BGR888 and Format_ARGB32 rows are the file's (B G R, B G R A); Format_RGB32 rows
+// are packed a band at a time. Others are converted to one of these first.
 QImage InWritableFormat(const QImage& picture)
 {
-    if (picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32) return picture;
-    return picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    switch (picture.format()) {
+    case QImage::Format_BGR888:
+    case QImage::Format_ARGB32:
+    case QImage::Format_RGB32:
+        return picture;
+    default:
+        return picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_BGR888);
+    }
 }
 
 class HeaderWriter {
@@ -36,27 +48,11 @@ private:
     unsigned char* out_;
 };
 
-// Four pixels at a time into three little-endian words: B G R B, G R B G, R B G R.
-void PackRow24(const QRgb* pixels, int width, char* out)
-{
-    int x = 0;
-    for (; x + 4 <= width; x += 4, out += 12) {
-        const std::uint32_t p0 = pixels[x], p1 = pixels[x + 1], p2 = pixels[x + 2], p3 = pixels[x + 3];
-        qToLittleEndian<std::uint32_t>((p0 & 0xffffffu) | (p1 << 24), out);
-        qToLittleEndian<std::uint32_t>(((p1 >> 8) & 0xffffu) | (p2 << 16), out + 4);
-        qToLittleEndian<std::uint32_t>(((p2 >> 16) & 0xffu) | (p3 << 8), out + 8);
-    }
-    for (; x < width; ++x, out += 3) {
-        out[0] = static_cast<char>(qBlue(pixels[x]));
-        out[1] = static_cast<char>(qGreen(pixels[x]));
-        out[2] = static_cast<char>(qRed(pixels[x]));
-    }
-}
-
 }  // namespace
 
-void WriteBmp(const QImage& picture, const std::function<void(const char* data, std::size_t size)>& write)
+void WriteBmp(const QImage& picture, const FilePieces& write)
 {
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "Qt's 32-bit pixels are B, G, R, A bytes only on little-endian");
     const QImage image = InWritableFormat(picture);
     const bool alpha = image.format() == QImage::Format_ARGB32;
     const int width = image.width();
@@ -84,24 +80,35 @@ void WriteBmp(const QImage& picture, const std::function<void(const char* data, 
     fields.U32(static_cast<std::uint32_t>(std::max(0, image.dotsPerMeterY())));
     fields.U32(0);
     fields.U32(0);
-    write(header, kHeaderSize);
 
-    // Padding bytes are never written into, so they stay zero.
-    const int bandRows = static_cast<int>(std::max<std::uint64_t>(1, kBandSize / rowSize));
-    std::vector<char> band(static_cast<std::size_t>(rowSize) * static_cast<std::size_t>(std::min(bandRows, height)));
-    for (int bottom = height; bottom > 0;) {
-        const int rows = std::min(bandRows, bottom);
-        for (int i = 0; i < rows; ++i) {
-            const auto* pixels = reinterpret_cast<const QRgb*>(image.constScanLine(bottom - 1 - i));
-            char* out = band.data() + static_cast<std::size_t>(rowSize) * static_cast<std::size_t>(i);
-            if (alpha)
-                qToLittleEndian<quint32>(pixels, width, out);  // B, G, R, A
-            else
-                PackRow24(pixels, width, out);
+    // The padding comes from zeros of our own: a picture's may hold anything.
+    static const char zeros[3] = {};
+    const std::size_t pixelBytes = static_cast<std::size_t>(bitsPerPixel / 8) * static_cast<std::size_t>(width);
+    const std::size_t padding = static_cast<std::size_t>(rowSize) - pixelBytes;
+    const bool pack = image.format() == QImage::Format_RGB32;
+    const std::size_t bandRows = pack ? std::max<std::size_t>(1, kBandBytes / pixelBytes) : 0;
+    std::vector<unsigned char> band(bandRows * pixelBytes);
+    std::size_t bandUsed = 0;
+    std::vector<iovec> pieces;
+    pieces.reserve(kPiecesPerCall);
+    pieces.push_back({header, kHeaderSize});
+    const auto flush = [&] {
+        write(pieces.data(), static_cast<int>(pieces.size()));
+        pieces.clear();
+        bandUsed = 0;
+    };
+    for (int y = height - 1; y >= 0; --y) {
+        if (pieces.size() + 2 > static_cast<std::size_t>(kPiecesPerCall) || (pack && bandUsed == bandRows)) flush();
+        const void* row = image.constScanLine(y);
+        if (pack) {
+            unsigned char* out = band.data() + bandUsed++ * pixelBytes;
+            PackRgb32Row(static_cast<const char*>(row), width, out);
+            row = out;
         }
-        write(band.data(), static_cast<std::size_t>(rowSize) * static_cast<std::size_t>(rows));
-        bottom -= rows;
+        pieces.push_back({const_cast<void*>(row), pixelBytes});
+        if (padding > 0) pieces.push_back({const_cast<char*>(zeros), padding});
     }
+    flush();
 }
 
 }  // namespace orvinta

@@ -87,7 +87,10 @@ bool ClipboardOwner::Holds(const QByteArray& file, const char* format) const
     if (reader.size() != picture_.size()) return false;
     const QImage image = reader.read();
     if (image.isNull()) return false;
-    return image.convertToFormat(QImage::Format_RGB32) == picture_.convertToFormat(QImage::Format_RGB32);
+    // In the held picture's own format where it has no alpha: a converted copy of it would
+    // cost a whole picture more.
+    const QImage::Format compared = picture_.hasAlphaChannel() ? QImage::Format_RGB32 : picture_.format();
+    return image.convertToFormat(compared) == picture_.convertToFormat(compared);
 }
 
 }  // namespace orvinta

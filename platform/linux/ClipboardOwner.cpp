@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <poll.h>
+#include <span>
 #include <utility>
 
 namespace orvinta {
@@ -44,7 +45,10 @@ QByteArray BmpBytes(const QImage& picture)
 {
     QByteArray bytes;
     bytes.reserve(static_cast<qsizetype>(picture.width()) * picture.height() * 3 + 1024);
-    WriteBmp(picture, [&](const char* data, std::size_t size) { bytes.append(data, static_cast<qsizetype>(size)); });
+    WriteBmp(picture, [&](const iovec* pieces, int count) {
+        for (const iovec& piece : std::span(pieces, static_cast<std::size_t>(count)))
+            bytes.append(static_cast<const char*>(piece.iov_base), static_cast<qsizetype>(piece.iov_len));
+    });
     return bytes;
 }
 

@@ -34,7 +34,7 @@ void LinuxFileSystem::SavePictureAsBmp(const CapturedPicture& picture, const QSt
     if (picture.isNull()) throw PlatformError("no picture to save");
     const auto [folder, name] = FolderAndName(path);
     TemporaryFile file(folder, kind_);
-    WriteBmp(picture, [&file](const char* data, std::size_t size) { file.Write(data, size); });
+    WriteBmp(picture, [&file](const iovec* pieces, int count) { file.Write(pieces, count); });
     file.MoveToNewName(name);
 }
 

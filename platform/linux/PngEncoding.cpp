@@ -28,9 +28,9 @@ bool WriteRows(png_structp png, png_infop info, const QImage& picture)
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, 1);
     png_write_info(png, info);
-    // Qt's 32-bit pixels are B, G, R, X bytes on a little-endian machine.
+    // Both formats hold B, G, R bytes, Format_RGB32 with a fourth after them on a little-endian machine.
     png_set_bgr(png);
-    png_set_filler(png, 0, PNG_FILLER_AFTER);
+    if (picture.format() == QImage::Format_RGB32) png_set_filler(png, 0, PNG_FILLER_AFTER);
     for (int y = 0; y < picture.height(); ++y)
         png_write_row(png, const_cast<png_bytep>(picture.constScanLine(y)));
     png_write_end(png, info);
@@ -43,7 +43,8 @@ QByteArray EncodePng(const QImage& picture)
 {
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the pixel byte order below is little-endian");
     if (picture.isNull()) throw PlatformError("no picture to encode");
-    const QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
+    const QImage pixels =
+        picture.format() == QImage::Format_BGR888 ? picture : picture.convertToFormat(QImage::Format_RGB32);
     QByteArray out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr) throw PlatformError("cannot start a PNG encoding");

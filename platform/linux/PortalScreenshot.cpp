@@ -112,7 +112,8 @@ QImage ReadPortalFile(const QString& uri)
     QImageReader reader(url.toLocalFile());
     QImage picture;
     if (!reader.read(&picture) || picture.isNull()) throw PlatformError("the portal's picture cannot be read");
-    return picture.convertToFormat(QImage::Format_RGB32);
+    // The format of the X server's pictures, so that both take the same ways to the file.
+    return picture.convertToFormat(QImage::Format_BGR888);
 }
 
 // Runs on a thread of its own: the answer comes as a signal, and the caller's thread must

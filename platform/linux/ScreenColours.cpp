@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace orvinta {
 
@@ -133,11 +134,43 @@ bool ScreenColours::IsPlainRgb32(int bitsPerPixel, int byteOrder) const
            channels_[0].mask == 0xff0000 && channels_[1].mask == 0x00ff00 && channels_[2].mask == 0x0000ff;
 }
 
-void ScreenColours::ConvertRow(XImage& image, int y, QRgb* out) const
+void ScreenColours::ConvertRow(XImage& image, int y, unsigned char* out) const
 {
     const auto* row = reinterpret_cast<const unsigned char*>(image.data) +
                       static_cast<std::ptrdiff_t>(y) * image.bytes_per_line;
-    for (int x = 0; x < image.width; ++x) out[x] = Colour(PixelAt(image, row, x, y) & depthMask_);
+    for (int x = 0; x < image.width; ++x, out += 3) {
+        const QRgb colour = Colour(PixelAt(image, row, x, y) & depthMask_);
+        out[0] = static_cast<unsigned char>(qBlue(colour));
+        out[1] = static_cast<unsigned char>(qGreen(colour));
+        out[2] = static_cast<unsigned char>(qRed(colour));
+    }
+}
+
+void PackRgb32Row(const char* in, int pixels, unsigned char* out)
+{
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "the words below are stored little-endian");
+    // Four pixels into three words a step: B G R B, G R B G, R B G R.
+    int x = 0;
+    for (; x + 4 <= pixels; x += 4, in += 16, out += 12) {
+        std::uint32_t p0, p1, p2, p3;
+        std::memcpy(&p0, in, 4);
+        std::memcpy(&p1, in + 4, 4);
+        std::memcpy(&p2, in + 8, 4);
+        std::memcpy(&p3, in + 12, 4);
+        // One store per word: through a local array of three it costs several times as much.
+        const std::uint32_t w0 = (p0 & 0xffffffu) | (p1 << 24), w1 = ((p1 >> 8) & 0xffffu) | (p2 << 16),
+                            w2 = ((p2 >> 16) & 0xffu) | (p3 << 8);
+        std::memcpy(out, &w0, 4);
+        std::memcpy(out + 4, &w1, 4);
+        std::memcpy(out + 8, &w2, 4);
+    }
+    for (; x < pixels; ++x, in += 4, out += 3) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, in, 4);
+        out[0] = static_cast<unsigned char>(qBlue(pixel));
+        out[1] = static_cast<unsigned char>(qGreen(pixel));
+        out[2] = static_cast<unsigned char>(qRed(pixel));
+    }
 }
 
 }  // namespace orvinta

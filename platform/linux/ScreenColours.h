@@ -11,8 +11,8 @@
 
 namespace orvinta {
 
-// How the pixel values of one visual become Format_RGB32 words, 8 bits a channel:
-// through the masks for TrueColor, through the colormap for the other classes.
+// How the pixel values of one visual become a picture's Format_BGR888 pixels, 8 bits a
+// channel: through the masks for TrueColor, through the colormap for the other classes.
 class ScreenColours {
 public:
     // Reads the colormap's entries in one request where the visual needs them.
@@ -20,8 +20,8 @@ public:
 
     // True when pixels of this size and byte order are Format_RGB32's words but for the unused byte.
     bool IsPlainRgb32(int bitsPerPixel, int byteOrder) const;
-    // Row y of the image, width pixels, opaque.
-    void ConvertRow(XImage& image, int y, QRgb* out) const;
+    // Row y of the image, width pixels, as blue, green, red bytes.
+    void ConvertRow(XImage& image, int y, unsigned char* out) const;
 
 private:
     struct Channel {
@@ -38,6 +38,9 @@ private:
     std::array<Channel, 3> channels_;  // red, green, blue
     std::vector<QRgb> palette_;        // indexed by the pixel, for the visuals without masks
 };
+
+// pixels Format_RGB32 words, whatever their unused byte, as blue, green, red bytes.
+void PackRgb32Row(const char* in, int pixels, unsigned char* out);
 
 // An n-bit channel value in 8 bits, its top bits repeated below it, so that full intensity stays 255.
 std::uint8_t WidenChannel(unsigned value, int bits);

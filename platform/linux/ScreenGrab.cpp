@@ -2,7 +2,7 @@
 
 #include "platform/PlatformError.h"
 #include "platform/linux/ScreenColours.h"
-#include "platform/linux/SharedScreens.h"
+#include "platform/linux/SharedImage.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -16,13 +16,17 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace orvinta {
 
 namespace {
 
-// Small enough to stay in the cache between the server's write and our copy.
-constexpr std::size_t kBandBytes = std::size_t{1} << 20;
+// Each band costs a round trip; its segment is kept, and weighs on the peak. 1 MiB stays
+// in the cache between the server's write and our copy; larger screens take a 64th of
+// theirs, so the trips stay fewer than 64 at a small share of a picture.
+constexpr std::size_t kMinBandBytes = std::size_t{1} << 20;
+constexpr std::size_t kBandsPerScreen = 64;
 
 struct RootState {
     ScreenArea area;
@@ -56,30 +60,12 @@ int BitsPerPixel(Display* display, int depth)
     return bits;
 }
 
-int RowsPerBand(int width, int bitsPerPixel)
+int RowsPerBand(int width, int height, int bitsPerPixel)
 {
-    const std::size_t row = (static_cast<std::size_t>(width) * static_cast<std::size_t>(bitsPerPixel) + 7) / 8;
-    return static_cast<int>(std::max<std::size_t>(1, kBandBytes / std::max<std::size_t>(row, 1)));
-}
-
-// Four pixels per step, which the compiler keeps in one vector register: as fast as a plain copy.
-void CopyOpaque(const char* in, char* out, int pixels)
-{
-    using FourPixels = std::uint32_t __attribute__((vector_size(16)));
-    constexpr FourPixels opaque = {0xff000000u, 0xff000000u, 0xff000000u, 0xff000000u};
-    int x = 0;
-    for (; x + 4 <= pixels; x += 4, in += 16, out += 16) {
-        FourPixels four;
-        std::memcpy(&four, in, 16);
-        four |= opaque;
-        std::memcpy(out, &four, 16);
-    }
-    for (; x < pixels; ++x, in += 4, out += 4) {
-        std::uint32_t pixel;
-        std::memcpy(&pixel, in, 4);
-        pixel |= 0xff000000u;
-        std::memcpy(out, &pixel, 4);
-    }
+    const std::size_t row = std::max<std::size_t>(
+        1, (static_cast<std::size_t>(width) * static_cast<std::size_t>(bitsPerPixel) + 7) / 8);
+    const std::size_t bytes = std::max(kMinBandBytes, row * static_cast<std::size_t>(height) / kBandsPerScreen);
+    return static_cast<int>(std::max<std::size_t>(1, bytes / row));
 }
 
 struct Mapping {
@@ -89,27 +75,32 @@ struct Mapping {
 
 }  // namespace
 
-// At most one screen's worth of picture memory, kept when its last picture goes: fresh
+// Up to two screens' worth of picture memory, kept when their last pictures go: fresh
 // memory costs a fault per huge page, and a host may be slow to hand freed ones back.
-// Pictures hold it weakly, so one that outlives the grab (on the clipboard at exit, say)
-// just unmaps its memory.
+// Two, because the main window and a hidden preview may hold two different pictures
+// while a third is grabbed. Pictures hold the pool weakly, so one that outlives the grab
+// (on the clipboard at exit, say) just unmaps its memory.
 class SparePixels {
 public:
     ~SparePixels()
     {
-        if (spare_.address != nullptr) munmap(spare_.address, spare_.size);
+        for (const Mapping& spare : spares_) munmap(spare.address, spare.size);
     }
 
-    // The spare when it is of this size, else nothing; a spare of another size is unmapped.
+    // A spare of this size, else nothing; spares of another size are unmapped.
     Mapping Take(std::size_t size)
     {
         const std::lock_guard lock(mutex_);
         wantedSize_ = size;
-        Mapping taken = std::exchange(spare_, Mapping{});
-        if (taken.address != nullptr && taken.size != size) {
-            munmap(taken.address, taken.size);
-            taken = {};
-        }
+        const auto stale = std::remove_if(spares_.begin(), spares_.end(), [&](const Mapping& spare) {
+            if (spare.size == size) return false;
+            munmap(spare.address, spare.size);
+            return true;
+        });
+        spares_.erase(stale, spares_.end());
+        if (spares_.empty()) return {};
+        const Mapping taken = spares_.back();
+        spares_.pop_back();
         return taken;
     }
 
@@ -121,18 +112,20 @@ public:
     }
 
 private:
+    static constexpr std::size_t kKept = 2;
+
     // Gives back what is not kept.
     Mapping Keep(Mapping memory)
     {
         const std::lock_guard lock(mutex_);
-        if (spare_.address != nullptr || memory.size != wantedSize_) return memory;
-        spare_ = memory;
+        if (spares_.size() >= kKept || memory.size != wantedSize_) return memory;
+        spares_.push_back(memory);
         return {};
     }
 
     std::mutex mutex_;  // a picture may go on any thread
     std::size_t wantedSize_ = 0;
-    Mapping spare_{};
+    std::vector<Mapping> spares_;
 };
 
 namespace {
@@ -153,7 +146,8 @@ void ReleasePicture(void* cleanup)
 class PictureMemory {
 public:
     PictureMemory(const std::shared_ptr<SparePixels>& spare, int width, int height)
-        : width_(width), height_(height), bytesPerLine_(static_cast<std::size_t>(width) * 4), owner_(spare)
+        : width_(width), height_(height), bytesPerLine_((static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3}),
+          owner_(spare)
     {
         const std::size_t size = bytesPerLine_ * static_cast<std::size_t>(height);
         mapping_ = spare->Take(size);
@@ -172,16 +166,17 @@ public:
     PictureMemory(const PictureMemory&) = delete;
     PictureMemory& operator=(const PictureMemory&) = delete;
 
-    // Every byte of the memory is written, so nothing of a spare's earlier picture is left.
+    // Every pixel of the memory is written, so nothing of a spare's earlier picture is left;
+    // the padding at a row's end is never written, so it stays zero as the mapping came.
     void CopyRows(XImage& band, int top, int rows, const ScreenColours& colours)
     {
         const bool plain = colours.IsPlainRgb32(band.bits_per_pixel, band.byte_order);
         for (int y = 0; y < rows; ++y) {
-            char* out = static_cast<char*>(mapping_.address) + static_cast<std::size_t>(top + y) * bytesPerLine_;
+            auto* out = static_cast<unsigned char*>(mapping_.address) + static_cast<std::size_t>(top + y) * bytesPerLine_;
             if (plain)
-                CopyOpaque(band.data + static_cast<std::ptrdiff_t>(y) * band.bytes_per_line, out, width_);
+                PackRgb32Row(band.data + static_cast<std::ptrdiff_t>(y) * band.bytes_per_line, width_, out);
             else
-                colours.ConvertRow(band, y, reinterpret_cast<QRgb*>(out));
+                colours.ConvertRow(band, y, out);
         }
     }
 
@@ -190,7 +185,7 @@ public:
     {
         auto* cleanup = new PictureCleanup{mapping_, owner_};
         CapturedPicture picture(static_cast<uchar*>(mapping_.address), width_, height_,
-                                static_cast<qsizetype>(bytesPerLine_), QImage::Format_RGB32, &ReleasePicture, cleanup);
+                                static_cast<qsizetype>(bytesPerLine_), QImage::Format_BGR888, &ReleasePicture, cleanup);
         if (picture.isNull()) {
             delete cleanup;
             throw PlatformError("screen picture not made");
@@ -238,13 +233,9 @@ CapturedPicture ScreenGrab::GrabWholeScreen()
     const ScreenColours colours(display, *area.visual, colormap, area.depth);
     const int bitsPerPixel = BitsPerPixel(display, area.depth);
     sharedMemory_ = sharedMemory_ && XShmQueryExtension(display);
-    if (sharedMemory_ && colours.IsPlainRgb32(bitsPerPixel, ImageByteOrder(display))) {
-        if (screens_ == nullptr) screens_ = std::make_unique<SharedScreens>(display);
-        if (auto picture = screens_->Grab(area)) return *std::move(picture);
-    }
-    // Other pixel formats, and a third picture while two still hold the segments: in bands, converted.
-    const int rowsPerBand = RowsPerBand(area.width, bitsPerPixel);
-    // Pictures never point into the band.
+    const int rowsPerBand = RowsPerBand(area.width, area.height, bitsPerPixel);
+    // Pictures never point into the band, which stays small: a whole-screen segment would
+    // weigh more than the picture itself.
     if (sharedMemory_ && (band_ == nullptr || !band_->Fits(area, rowsPerBand))) {
         band_.reset();
         band_ = SharedImage::Attach(display, area, rowsPerBand);

@@ -4,7 +4,6 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 
-#include <atomic>
 #include <memory>
 
 namespace orvinta {
@@ -20,8 +19,7 @@ struct ScreenArea {
 
 // An MIT-SHM segment of the screen's width and some rows, and its image, attached to
 // the server and kept so that neither side pays for fresh pages at every grab. Its
-// memory goes with its last holder; the server lets go of it at Detach, or with the
-// connection.
+// memory goes with its last holder, and the server lets go of it then.
 class SharedImage {
 public:
     // Null when the system gives no segment or the server cannot attach it.
@@ -30,16 +28,13 @@ public:
     SharedImage(const SharedImage&) = delete;
     SharedImage& operator=(const SharedImage&) = delete;
 
-    void Detach();
     bool Fits(const ScreenArea& area, int rows) const;
     // rows of the screen from top into the segment's first rows.
     XImage& Fetch(int top, int rows);
 
-    // Whether a picture holds the memory; for the pool that lends it.
-    std::atomic<bool> lent = false;
-
 private:
     explicit SharedImage(const ScreenArea& area) : area_(area) {}
+    void Detach();
 
     ScreenArea area_;
     XShmSegmentInfo info_{};

@@ -5,6 +5,7 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace orvinta {
 
@@ -70,12 +72,29 @@ TemporaryFile::~TemporaryFile()
 
 void TemporaryFile::Write(const char* data, std::size_t size)
 {
-    while (size > 0) {
-        const ssize_t written = write(file_, data, size);
+    const iovec piece{const_cast<char*>(data), size};
+    Write(&piece, 1);
+}
+
+void TemporaryFile::Write(const iovec* pieces, int count)
+{
+    std::vector<iovec> left(pieces, pieces + count);
+    iovec* next = left.data();
+    iovec* const end = next + count;
+    for (;;) {
+        while (next != end && next->iov_len == 0) ++next;
+        if (next == end) return;
+        const ssize_t written = writev(file_, next, static_cast<int>(end - next));
         if (written < 0 && errno == EINTR) continue;
         if (written < 0) Fail("cannot write file", errno);
-        data += written;
-        size -= static_cast<std::size_t>(written);
+        // A short write ends anywhere, also within a piece.
+        for (auto done = static_cast<std::size_t>(written); done > 0;) {
+            const std::size_t part = std::min(done, next->iov_len);
+            next->iov_base = static_cast<char*>(next->iov_base) + part;
+            next->iov_len -= part;
+            done -= part;
+            if (next->iov_len == 0) ++next;
+        }
     }
 }
 

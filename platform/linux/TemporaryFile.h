@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <sys/types.h>
+#include <sys/uio.h>
 
 namespace orvinta {
 
@@ -26,6 +27,8 @@ public:
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     void Write(const char* data, std::size_t size);
+    // The pieces one after another, in as few calls as the system allows; count is at most IOV_MAX.
+    void Write(const iovec* pieces, int count);
     void SetMode(mode_t mode);
     void Sync();
     // Gives it name within the folder; fails when something already has that name.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -26,7 +27,12 @@ QImage Pattern(int width, int height, QImage::Format format)
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             image.setPixel(x, y, qRgba(x * 37 % 256, y * 53 % 256, (x + 3 * y) % 256, 255 - (x * 11 + y) % 200));
-    return image.convertToFormat(format);
+    QImage converted = image.convertToFormat(format);
+    // Whatever a row's padding holds must not reach the file.
+    const auto pixelBytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(converted.depth()) / 8;
+    for (int y = 0; y < height; ++y)
+        std::fill(converted.scanLine(y) + pixelBytes, converted.scanLine(y) + converted.bytesPerLine(), uchar{0xff});
+    return converted;
 }
 
 std::uint32_t Field(const std::string& file, std::size_t offset, int bytes)
@@ -107,6 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
     Pictures, BmpFormatTest,
     testing::Values(PictureCase{"OnePixel", 1, 1, QImage::Format_RGB32, 24},
                     PictureCase{"OddWidthPadded", 3, 2, QImage::Format_RGB32, 24},
+                    PictureCase{"PackedOddWidthPadded", 5, 3, QImage::Format_BGR888, 24},
+                    PictureCase{"PackedRowsInManyCalls", 6, 1100, QImage::Format_BGR888, 24},
                     PictureCase{"WidthFillingTheRow", 4, 3, QImage::Format_RGB32, 24},
                     PictureCase{"AlphaIs32Bit", 5, 3, QImage::Format_ARGB32, 32},
                     PictureCase{"PremultipliedAlpha", 2, 3, QImage::Format_ARGB32_Premultiplied, 32},

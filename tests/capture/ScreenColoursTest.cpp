@@ -56,6 +56,11 @@ const Case kCases[] = {
 // A width that leaves pixels after the last group of four.
 constexpr int kWidth = 7;
 
+QRgb Bgr(const unsigned char* pixel)
+{
+    return qRgb(pixel[2], pixel[1], pixel[0]);
+}
+
 TEST(ScreenColoursTest, DecomposedPixelsBecomeEightBitsAChannel)
 {
     for (const Case& c : kCases) {
@@ -87,11 +92,26 @@ TEST(ScreenColoursTest, DecomposedPixelsBecomeEightBitsAChannel)
         for (int x = 0; x < kWidth; ++x) XPutPixel(&image, x, 1, x == kWidth - 1 ? c.pixel : 0);
 
         const ScreenColours colours(nullptr, visual, 0, c.format.depth);
-        std::vector<QRgb> row(kWidth);
+        std::vector<unsigned char> row(3 * kWidth);
         colours.ConvertRow(image, 1, row.data());
 
-        EXPECT_EQ(row[kWidth - 1], c.colour) << std::hex << row[kWidth - 1];
-        EXPECT_EQ(row[0], qRgb(0, 0, 0));
+        EXPECT_EQ(Bgr(row.data() + 3 * (kWidth - 1)), c.colour) << std::hex << Bgr(row.data() + 3 * (kWidth - 1));
+        EXPECT_EQ(Bgr(row.data()), qRgb(0, 0, 0));
+    }
+}
+
+// Widths with every count of pixels after the last group of four; the unused byte is never copied.
+TEST(ScreenColoursTest, PackingDropsTheUnusedByte)
+{
+    for (int width = 1; width <= 9; ++width) {
+        SCOPED_TRACE(width);
+        std::vector<QRgb> words(static_cast<std::size_t>(width));
+        for (int x = 0; x < width; ++x) words[x] = 0xa5000000u | static_cast<QRgb>(x * 0x030507 + 0x102030);
+        std::vector<unsigned char> row(3 * static_cast<std::size_t>(width) + 1, 0xee);
+        PackRgb32Row(reinterpret_cast<const char*>(words.data()), width, row.data());
+
+        for (int x = 0; x < width; ++x) EXPECT_EQ(Bgr(row.data() + 3 * x), words[x] | 0xff000000u) << x;
+        EXPECT_EQ(row.back(), 0xee) << "written past the row";
     }
 }
 

@@ -53,7 +53,7 @@ TEST_P(ScreenDepthTest, PictureHoldsTheServersColours)
 
     const CapturedPicture picture = grab.GrabWholeScreen();
 
-    ASSERT_EQ(picture.format(), QImage::Format_RGB32);
+    ASSERT_EQ(picture.format(), QImage::Format_BGR888);
     EXPECT_EQ(desktop.FirstDifference(picture, desktop.ServerColours()), std::nullopt);
     // A later grab gives the new colours, from a colormap read afresh.
     desktop.PaintKnownColours(1);

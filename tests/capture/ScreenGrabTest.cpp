@@ -31,19 +31,14 @@ TEST_P(ScreenGrabTest, PictureIsTheWholeScreenAsDrawn)
     const CapturedPicture picture = grab.GrabWholeScreen();
 
     ASSERT_EQ(picture.size(), Screen().size());
-    ASSERT_EQ(picture.format(), QImage::Format_RGB32);
+    ASSERT_EQ(picture.format(), QImage::Format_BGR888);
     int wrong = 0;
-    for (int y = 0; y < picture.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+    for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) {
-            // The raw word, not pixel(): converted pictures have their unused byte opaque;
-            // those that own a shared segment keep the server's.
-            const QRgb word = GetParam() ? row[x] | 0xff000000u : row[x];
             const QRgb expected = window.contains(x, y) ? colour : TestDesktop::PatternAt(x, y);
-            if (word != expected && wrong++ == 0)
-                ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << row[x] << " for " << expected;
+            if (picture.pixel(x, y) != expected && wrong++ == 0)
+                ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << picture.pixel(x, y) << " for " << expected;
         }
-    }
     EXPECT_EQ(wrong, 0);
 }
 
