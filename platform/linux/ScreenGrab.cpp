@@ -10,6 +10,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -22,11 +23,12 @@ namespace orvinta {
 
 namespace {
 
-// Each band costs a round trip; its segment is kept, and weighs on the peak. 1 MiB stays
-// in the cache between the server's write and our copy; larger screens take a 64th of
-// theirs, so the trips stay fewer than 64 at a small share of a picture.
-constexpr std::size_t kMinBandBytes = std::size_t{1} << 20;
-constexpr std::size_t kBandsPerScreen = 64;
+// Each band costs a round trip, which the second segment mostly hides; both segments are
+// kept, and weigh on the peak. Larger bands are faster up to a few MiB; 512 KiB keeps the
+// two at a small share of a picture, and larger screens take a 128th of theirs, so the
+// trips stay fewer than 128.
+constexpr std::size_t kMinBandBytes = std::size_t{1} << 19;
+constexpr std::size_t kBandsPerScreen = 128;
 
 struct RootState {
     ScreenArea area;
@@ -216,6 +218,20 @@ std::unique_ptr<XImage, ImageDestroy> BandThroughRequest(Display* display, const
     return image;
 }
 
+// The server writes the next band into one segment while this process reads the other.
+void CopyThroughBands(const std::array<std::shared_ptr<SharedImage>, 2>& bands, PictureMemory& pixels,
+                      const ScreenArea& area, int rowsPerBand, const ScreenColours& colours)
+{
+    auto rowsFrom = [&](int top) { return std::min(rowsPerBand, area.height - top); };
+    bands[0]->Ask(0, rowsFrom(0));
+    for (int top = 0, band = 0; top < area.height; top += rowsPerBand, band ^= 1) {
+        XImage& rows = bands[band]->Receive();
+        const int next = top + rowsPerBand;
+        if (next < area.height) bands[band ^ 1]->Ask(next, rowsFrom(next));
+        pixels.CopyRows(rows, top, rowsFrom(top), colours);
+    }
+}
+
 }  // namespace
 
 ScreenGrab::ScreenGrab(bool trySharedMemory)
@@ -234,21 +250,22 @@ CapturedPicture ScreenGrab::GrabWholeScreen()
     const int bitsPerPixel = BitsPerPixel(display, area.depth);
     sharedMemory_ = sharedMemory_ && XShmQueryExtension(display);
     const int rowsPerBand = RowsPerBand(area.width, area.height, bitsPerPixel);
-    // Pictures never point into the band, which stays small: a whole-screen segment would
+    // Pictures never point into the bands, which stay small: a whole-screen segment would
     // weigh more than the picture itself.
-    if (sharedMemory_ && (band_ == nullptr || !band_->Fits(area, rowsPerBand))) {
-        band_.reset();
-        band_ = SharedImage::Attach(display, area, rowsPerBand);
-        sharedMemory_ = band_ != nullptr;
+    for (std::shared_ptr<SharedImage>& band : bands_) {
+        if (!sharedMemory_ || (band != nullptr && band->Fits(area, rowsPerBand))) continue;
+        band.reset();
+        band = SharedImage::Attach(display, area, rowsPerBand);
+        sharedMemory_ = band != nullptr;
     }
     PictureMemory pixels(spare_, area.width, area.height);
-    for (int top = 0; top < area.height; top += rowsPerBand) {
-        const int rows = std::min(rowsPerBand, area.height - top);
-        if (sharedMemory_)
-            pixels.CopyRows(band_->Fetch(top, rows), top, rows, colours);
-        else
+    if (sharedMemory_)
+        CopyThroughBands(bands_, pixels, area, rowsPerBand, colours);
+    else
+        for (int top = 0; top < area.height; top += rowsPerBand) {
+            const int rows = std::min(rowsPerBand, area.height - top);
             pixels.CopyRows(*BandThroughRequest(display, area, top, rows), top, rows, colours);
-    }
+        }
     if (trap.Failed()) throw PlatformError("screen grab failed");
     return pixels.ToPicture();
 }

@@ -20,6 +20,8 @@ struct ScreenArea {
 // An MIT-SHM segment of the screen's width and some rows, and its image, attached to
 // the server and kept so that neither side pays for fresh pages at every grab. Its
 // memory goes with its last holder, and the server lets go of it then.
+// A request for rows is sent without waiting, so that the server fills one segment
+// while the caller reads another.
 class SharedImage {
 public:
     // Null when the system gives no segment or the server cannot attach it.
@@ -29,11 +31,14 @@ public:
     SharedImage& operator=(const SharedImage&) = delete;
 
     bool Fits(const ScreenArea& area, int rows) const;
-    // rows of the screen from top into the segment's first rows.
-    XImage& Fetch(int top, int rows);
+    // Asks for rows of the screen from top into the segment's first rows.
+    void Ask(int top, int rows);
+    // The rows last asked for, once the server has written them. Throws PlatformError when it failed.
+    XImage& Receive();
 
 private:
     explicit SharedImage(const ScreenArea& area) : area_(area) {}
+    void Forget();
     void Detach();
 
     ScreenArea area_;
@@ -41,6 +46,9 @@ private:
     XImage* image_ = nullptr;
     int rows_ = 0;
     Display* attached_ = nullptr;
+    // The request in flight: its sequence number and rows, 0 rows when none.
+    unsigned int pending_ = 0;
+    int pendingRows_ = 0;
 };
 
 }  // namespace orvinta

@@ -52,7 +52,17 @@ INSTANTIATE_TEST_SUITE_P(
                       PreviewCase{"MinusOne", QStringLiteral("-1"), 0},
                       PreviewCase{"TooLargeFor16Bits", QStringLiteral("40000"), 0},
                       PreviewCase{"Word", QStringLiteral("abc"), 0}, PreviewCase{"Empty", QString(), 0},
-                      PreviewCase{"Absent", std::nullopt, 0}),
+                      PreviewCase{"Absent", std::nullopt, 0}, PreviewCase{"Signed", QStringLiteral("+1"), 1},
+                      PreviewCase{"Exponent", QStringLiteral("1e0"), 1},
+                      PreviewCase{"PointAndExponent", QStringLiteral(".15E+1"), 2},
+                      PreviewCase{"TrailingPoint", QStringLiteral("1."), 1},
+                      PreviewCase{"TabsAndNewline", QStringLiteral("\t1\r\n"), 1},
+                      PreviewCase{"PointOnly", QStringLiteral("."), 0},
+                      PreviewCase{"ExponentWithoutDigits", QStringLiteral("1e"), 0},
+                      PreviewCase{"TwoNumbers", QStringLiteral("1 1"), 0},
+                      PreviewCase{"Hexadecimal", QStringLiteral("0x1"), 0},
+                      PreviewCase{"NoBreakSpace", QStringLiteral("\u00a01"), 0},
+                      PreviewCase{"ArabicIndicOne", QStringLiteral("\u0661"), 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct FolderCase {
