@@ -16,6 +16,13 @@ QNativeInterface::QX11Application* QtX11()
     return qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
 }
 
+// A round trip only when a request may still be on its way: errors come back in the
+// order of the requests, so once the last one sent is known processed, its errors are in.
+void SyncIfOutstanding(Display* display)
+{
+    if (LastKnownRequestProcessed(display) + 1 < NextRequest(display)) XSync(display, False);
+}
+
 }  // namespace
 
 // Xlib has one error handler for the whole process: the traps stack, and errors of
@@ -53,21 +60,21 @@ Display* XDisplay::Get()
 
 XErrorTrap::XErrorTrap(Display* display) : display_(display), outer_(XErrorTraps::innermost)
 {
-    XSync(display_, False);
+    SyncIfOutstanding(display_);
     if (outer_ == nullptr) XErrorTraps::previousHandler = XSetErrorHandler(&XErrorTraps::OnError);
     XErrorTraps::innermost = this;
 }
 
 XErrorTrap::~XErrorTrap()
 {
-    XSync(display_, False);
+    SyncIfOutstanding(display_);
     XErrorTraps::innermost = outer_;
     if (outer_ == nullptr) XSetErrorHandler(XErrorTraps::previousHandler);
 }
 
 bool XErrorTrap::Failed()
 {
-    XSync(display_, False);
+    SyncIfOutstanding(display_);
     return failed_;
 }
 
