@@ -1,5 +1,7 @@
 #include "bench/ScreenFloor.h"
 
+#include "platform/linux/ScreenColours.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -194,22 +196,6 @@ void WriteFile(const std::string& path, const char* data, std::size_t size)
     file.Close();
 }
 
-// Four 32-bit pixels into three little-endian words: B G R B, G R B G, R B G R.
-void PackRow24(const std::uint32_t* pixels, int width, char* out)
-{
-    int x = 0;
-    for (; x + 4 <= width; x += 4, out += 12) {
-        const std::uint32_t p0 = pixels[x], p1 = pixels[x + 1], p2 = pixels[x + 2], p3 = pixels[x + 3];
-        // One store per word: a local array of three costs four times as much.
-        const std::uint32_t w0 = (p0 & 0xffffffu) | (p1 << 24), w1 = ((p1 >> 8) & 0xffffu) | (p2 << 16),
-                            w2 = ((p2 >> 16) & 0xffu) | (p3 << 8);
-        std::memcpy(out, &w0, 4);
-        std::memcpy(out + 4, &w1, 4);
-        std::memcpy(out + 8, &w2, 4);
-    }
-    for (; x < width; ++x, out += 3) std::memcpy(out, &pixels[x], 3);
-}
-
 }  // namespace
 
 ScreenFloor::ScreenFloor(const std::string& display) : display_(XOpenDisplay(display.c_str()))
@@ -289,8 +275,10 @@ FloorTiming ScreenFloor::MeasureWarm(const std::string& path)
     for (int bottom = height_; bottom > 0;) {
         const int rows = std::min(blockRows, bottom);
         for (int i = 0; i < rows; ++i)
-            PackRow24(pixels + static_cast<std::size_t>(bottom - 1 - i) * static_cast<std::size_t>(width_), width_,
-                      block_.data() + rowBytes * static_cast<std::size_t>(i));
+            // The capture's own packing: the floor never packs slower than the capture does.
+            PackRgb32Row(reinterpret_cast<const char*>(pixels + static_cast<std::size_t>(bottom - 1 - i) *
+                                                                    static_cast<std::size_t>(width_)),
+                         width_, reinterpret_cast<unsigned char*>(block_.data() + rowBytes * static_cast<std::size_t>(i)));
         file.Write(block_.data(), rowBytes * static_cast<std::size_t>(rows));
         bottom -= rows;
     }

@@ -100,10 +100,10 @@ TEST(ScreenColoursTest, DecomposedPixelsBecomeEightBitsAChannel)
     }
 }
 
-// Widths with every count of pixels after the last group of four; the unused byte is never copied.
+// Widths with every count of pixels after the last group of four and of sixteen; the unused byte is never copied.
 TEST(ScreenColoursTest, PackingDropsTheUnusedByte)
 {
-    for (int width = 1; width <= 9; ++width) {
+    for (int width = 1; width <= 37; ++width) {
         SCOPED_TRACE(width);
         std::vector<QRgb> words(static_cast<std::size_t>(width));
         for (int x = 0; x < width; ++x) words[x] = 0xa5000000u | static_cast<QRgb>(x * 0x030507 + 0x102030);
