@@ -167,10 +167,9 @@ void ClipboardOwner::Offer(const QImage& picture)
     throw PlatformError("the X server did not give us the clipboard");
 }
 
-// One round trip where the selection has not changed since our own last change: that
-// change's time is then not earlier than the selection's, and a time of now is needed
-// only when the selection has gone on to another owner. The time of now comes back with
-// the round trip all the same, for the fallback and for the next offer.
+// The time of our own last change serves while no other client has changed the selection
+// since, so one round trip clears it and shows it cleared. The stamp sent first comes back
+// with that round trip: the time for a second try, and for the next offer.
 void ClipboardOwner::Clear()
 {
     Display* display = Connection();

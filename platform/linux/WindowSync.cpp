@@ -107,8 +107,9 @@ void WindowSync::Watch(WId window)
     Display* display = Events();
     XErrorTrap trap(display);
     XSelectInput(display, window, StructureNotifyMask);
+    // A window gone fails both requests.
     XWindowAttributes attributes;
-    if (XGetWindowAttributes(display, window, &attributes) == 0 || trap.Failed()) return;
+    if (XGetWindowAttributes(display, window, &attributes) == 0) return;
     mapped_.insert(window, attributes.map_state != IsUnmapped);
 }
 
