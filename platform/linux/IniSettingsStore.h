@@ -18,8 +18,9 @@ namespace orvinta {
 // written through, and the link stays; a link to no file, or a file the user may not write,
 // makes the write fail.
 // The text last read is kept and read again only when the file's identity, size or times
-// differ; only a file whose last change lies `settled` or more behind the read is kept, so
-// that a later change cannot bear the same times on a file system's coarse clock.
+// differ; only a file whose last change lies more than `settled` behind the read is kept,
+// so that a later change cannot bear the same times on a file system's coarse clock
+// (two seconds on FAT).
 class IniSettingsStore : public SettingsStore {
 public:
     explicit IniSettingsStore(TemporaryFile::Kind kind = TemporaryFile::Kind::UnnamedWherePossible,
