@@ -4,8 +4,8 @@
 
 namespace orvinta {
 
-// Per-user text values by application, section and key. Nothing is cached:
-// every read sees the last write, also one made by another process.
+// Per-user text values by application, section and key. Every read sees the last
+// write, also one made by another process.
 class SettingsStore {
 public:
     virtual ~SettingsStore() = default;

@@ -104,14 +104,24 @@ Bool IsStamp(Display*, XEvent* event, XPointer argument)
 
 // The ICCCM wants real times on selection changes: a zero-length append to a property of
 // our own window, and the time of its PropertyNotify.
-unsigned long ClipboardOwner::ServerTime()
+void ClipboardOwner::RequestStamp()
 {
-    Display* display = Connection();
-    XChangeProperty(display, window_, atoms_.stamp, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    XChangeProperty(Connection(), window_, atoms_.stamp, XA_STRING, 8, PropModeAppend, nullptr, 0);
+}
+
+// Nothing may take events from the queue between the request and this.
+unsigned long ClipboardOwner::StampTime()
+{
     std::pair<Window, Atom> expected{window_, atoms_.stamp};
     XEvent event;
-    XIfEvent(display, &event, &IsStamp, reinterpret_cast<XPointer>(&expected));
+    XIfEvent(Connection(), &event, &IsStamp, reinterpret_cast<XPointer>(&expected));
     return event.xproperty.time;
+}
+
+unsigned long ClipboardOwner::ServerTime()
+{
+    RequestStamp();
+    return StampTime();
 }
 
 void ClipboardOwner::Disconnect()
@@ -120,6 +130,8 @@ void ClipboardOwner::Disconnect()
     outgoing_.clear();
     Hold(QImage());
     owned_ = false;
+    since_ = 0;
+    stamp_.reset();
     window_ = 0;
     display_.emplace();
 }
@@ -140,22 +152,43 @@ void ClipboardOwner::Offer(const QImage& picture)
     Display* display = Connection();
     DispatchAtEnd dispatch([this] { Dispatch(); });
     Hold(picture);
-    since_ = ServerTime();
-    XSetSelectionOwner(display, atoms_.clipboard, window_, since_);
-    owned_ = XGetSelectionOwner(display, atoms_.clipboard) == window_;
-    if (owned_) return;
+    // The time that the last clear learnt serves unless another owner came since: then a
+    // time of now takes the clipboard, as it would have at once.
+    std::optional<unsigned long> learnt = std::exchange(stamp_, std::nullopt);
+    for (;;) {
+        since_ = learnt ? *learnt : ServerTime();
+        XSetSelectionOwner(display, atoms_.clipboard, window_, since_);
+        owned_ = XGetSelectionOwner(display, atoms_.clipboard) == window_;
+        if (owned_) return;
+        if (!learnt) break;
+        learnt.reset();
+    }
     Hold(QImage());
     throw PlatformError("the X server did not give us the clipboard");
 }
 
+// The time of our own last change serves while no other client has changed the selection
+// since, so one round trip clears it and shows it cleared. The stamp sent first comes back
+// with that round trip: the time for a second try, and for the next offer.
 void ClipboardOwner::Clear()
 {
     Display* display = Connection();
     DispatchAtEnd dispatch([this] { Dispatch(); });
     Hold(QImage());
     owned_ = false;
-    XSetSelectionOwner(display, atoms_.clipboard, None, ServerTime());
-    XSync(display, False);
+    RequestStamp();
+    bool cleared = false;
+    if (since_ != 0) {
+        XSetSelectionOwner(display, atoms_.clipboard, None, since_);
+        cleared = XGetSelectionOwner(display, atoms_.clipboard) == None;
+    }
+    const unsigned long now = StampTime();
+    if (!cleared) {
+        since_ = now;
+        XSetSelectionOwner(display, atoms_.clipboard, None, since_);
+        XSync(display, False);
+    }
+    stamp_ = now;
 }
 
 QImage ClipboardOwner::Read()

@@ -64,6 +64,8 @@ private:
     Display* Connection();
     void Disconnect();
     void Hold(const QImage& picture);
+    void RequestStamp();
+    unsigned long StampTime();
     unsigned long ServerTime();
     void Dispatch();
     void Handle(XEvent& event);
@@ -95,7 +97,8 @@ private:
     QByteArray png_;
     QByteArray bmp_;
     bool owned_ = false;
-    unsigned long since_ = 0;
+    unsigned long since_ = 0;  // of our last change of the selection
+    std::optional<unsigned long> stamp_;  // a time that the last clear learnt
     // Set by the first wait for another owner on behalf of the picture.
     std::optional<Clock::time_point> foreignDeadline_;
     struct Verdict {

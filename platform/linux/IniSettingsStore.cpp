@@ -14,6 +14,7 @@
 #include <pwd.h>
 #include <string>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace orvinta {
@@ -72,6 +73,23 @@ QByteArray FileBehindLinks(const QByteArray& path)
     return resolved;
 }
 
+// Reads the whole file and its version; 0, or the error that stopped it.
+int ReadWhole(const QByteArray& path, QByteArray& text, struct stat& version)
+{
+    const int file = open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) return errno;
+    int error = fstat(file, &version) == 0 ? 0 : errno;
+    char buffer[16384];
+    for (ssize_t length; error == 0 && (length = read(file, buffer, sizeof buffer)) != 0;) {
+        if (length >= 0)
+            text.append(buffer, length);
+        else if (errno != EINTR)
+            error = errno;
+    }
+    close(file);
+    return error;
+}
+
 struct StoredFile {
     QByteArray text;
     std::optional<mode_t> mode;  // none when there is no file yet
@@ -80,34 +98,57 @@ struct StoredFile {
 // The file as it stands; a write must not lose what it cannot read.
 StoredFile ReadForChange(const QByteArray& path)
 {
-    const int file = open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (file < 0 && errno == ENOENT) return {};
-    if (file < 0) Fail("cannot read the settings file", errno);
     StoredFile stored;
-    struct stat status;
-    if (fstat(file, &status) == 0) stored.mode = status.st_mode & 07777;
-    char buffer[65536];
-    ssize_t length;
-    while ((length = read(file, buffer, sizeof buffer)) != 0) {
-        if (length < 0 && errno == EINTR) continue;
-        if (length < 0) {
-            const int error = errno;
-            close(file);
-            Fail("cannot read the settings file", error);
-        }
-        stored.text.append(buffer, length);
-    }
-    close(file);
+    struct stat version;
+    const int error = ReadWhole(path, stored.text, version);
+    if (error == ENOENT) return {};
+    if (error != 0) Fail("cannot read the settings file", error);
+    stored.mode = version.st_mode & 07777;
     return stored;
+}
+
+bool SameVersion(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+std::chrono::nanoseconds SinceEpoch(const timespec& time)
+{
+    return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
+}
+
+// The clock that stamps file changes.
+std::chrono::nanoseconds FileClockNow()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return SinceEpoch(now);
 }
 
 }  // namespace
 
 QString IniSettingsStore::ReadSetting(const QString& application, const QString& section, const QString& key)
 {
-    QFile file(QFile::decodeName(ApplicationFolder(application) + '/' + FileName(application)));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return ini::FindValue(file.readAll(), section, key).value_or(QString());
+    const QByteArray path = ApplicationFolder(application) + '/' + FileName(application);
+    return ini::FindValue(CurrentText(path), section, key).value_or(QString());
+}
+
+QByteArray IniSettingsStore::CurrentText(const QByteArray& path)
+{
+    struct stat now;
+    if (kept_ && kept_->path == path && stat(path.constData(), &now) == 0 && SameVersion(now, kept_->version))
+        return kept_->text;
+    kept_.reset();
+    // Taken before the version is: a change after that bears a time not earlier.
+    const std::chrono::nanoseconds readAt = FileClockNow();
+    QByteArray text;
+    struct stat version;
+    if (ReadWhole(path, text, version) != 0) return {};
+    if (S_ISREG(version.st_mode) && SinceEpoch(version.st_ctim) + settled_ < readAt)
+        kept_ = KeptText{path, version, text};
+    return text;
 }
 
 void IniSettingsStore::WriteSetting(const QString& application, const QString& section, const QString& key,

@@ -10,7 +10,10 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <chrono>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -211,6 +214,79 @@ TEST_F(SettingsStoreTest, ReadSeesChangesMadeOutside)
     WriteFile("[Options]\nDirectory=/changed\n");
     EXPECT_EQ(Read(QStringLiteral("Directory")), QStringLiteral("/changed"));
 }
+
+// Until the clock that stamps file changes has moved past the file's last change, so that
+// a store that keeps what it read keeps this file.
+void WaitUntilTheFileClockPasses(const fs::path& file)
+{
+    struct stat status{};
+    ASSERT_EQ(stat(file.c_str(), &status), 0);
+    const auto since = [](const timespec& t) { return std::pair(t.tv_sec, t.tv_nsec); };
+    timespec now{};
+    do clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    while (since(now) <= since(status.st_ctim));
+}
+
+// The same size and times as the file, and the text, on a new file that takes its name.
+void ReplaceKeepingTheTimes(const fs::path& file, const std::string& text, bool byLink)
+{
+    const fs::path other = file.parent_path() / "other.ini";
+    std::ofstream(other, std::ios::binary) << text;
+    struct stat status{};
+    ASSERT_EQ(stat(file.c_str(), &status), 0);
+    const timespec times[2] = {status.st_atim, status.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, other.c_str(), times, 0), 0);
+    if (!byLink) return fs::rename(other, file);
+    const fs::path link = file.parent_path() / "link.ini";
+    fs::create_symlink(other.filename(), link);
+    fs::rename(link, file);
+}
+
+struct OutsideChange {
+    const char* name;
+    void (*change)(const fs::path& file);
+    QString read;
+};
+
+void PrintTo(const OutsideChange& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class OutsideChangeTest : public SettingsStoreTest, public testing::WithParamInterface<OutsideChange> {};
+
+// However the store keeps what it read, a change by another program counts at the next read.
+TEST_P(OutsideChangeTest, NextReadSeesIt)
+{
+    IniSettingsStore keeping(TemporaryFile::Kind::UnnamedWherePossible, std::chrono::nanoseconds(0));
+    const auto read = [&] {
+        return keeping.ReadSetting(QStringLiteral("Orvinta"), QStringLiteral("Options"), QStringLiteral("Directory"));
+    };
+    WriteFile("[Options]\nDirectory=/first\n");
+    WaitUntilTheFileClockPasses(IniFile());
+    ASSERT_EQ(read(), QStringLiteral("/first"));
+
+    GetParam().change(IniFile());
+
+    EXPECT_EQ(read(), GetParam().read);
+}
+
+constexpr const char* kOtherText = "[Options]\nDirectory=/other\n";  // as long as the first
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, OutsideChangeTest,
+    testing::Values(
+        OutsideChange{"RewrittenInPlaceToTheSameSize",
+                      [](const fs::path& file) { std::ofstream(file, std::ios::binary) << kOtherText; },
+                      QStringLiteral("/other")},
+        OutsideChange{"ReplacedByAFileOfTheSameSizeAndTimes",
+                      [](const fs::path& file) { ReplaceKeepingTheTimes(file, kOtherText, false); },
+                      QStringLiteral("/other")},
+        OutsideChange{"ReplacedByALinkToAFileOfTheSameSizeAndTimes",
+                      [](const fs::path& file) { ReplaceKeepingTheTimes(file, kOtherText, true); },
+                      QStringLiteral("/other")},
+        OutsideChange{"Removed", [](const fs::path& file) { fs::remove(file); }, QString()}),
+    [](const testing::TestParamInfo<OutsideChange>& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsStoreTest, KeyNamesCannotBreakTheFile)
 {

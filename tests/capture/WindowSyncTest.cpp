@@ -179,8 +179,10 @@ class WindowSyncTest : public ::testing::Test {
 protected:
     void ShowWindow()
     {
-        window = std::make_unique<QWidget>();
-        window->setGeometry(60, 80, 200, 100);
+        if (window == nullptr) {
+            window = std::make_unique<QWidget>();
+            window->setGeometry(60, 80, 200, 100);
+        }
         window->show();
         ASSERT_TRUE(WaitUntil(
             [&] {
@@ -224,6 +226,24 @@ TEST_F(WindowSyncTest, HiddenWindowIsUnmappedWhenTheWaitReturns)
 
 TEST_F(WindowSyncTest, WaitLastsUntilTheWindowManagerTookTheFrameDown)
 {
+    SlowWindowManager manager(150ms);
+    ShowWindow();
+    const WId frame = desktop.TopLevelAncestor(window->winId());
+    ASSERT_NE(frame, window->winId()) << "the window manager did not frame the window";
+
+    HideWindow();
+
+    EXPECT_FALSE(desktop.IsShown(frame));
+    window.reset();
+}
+
+// The frame learnt at the first hide is not trusted after the window got another one.
+TEST_F(WindowSyncTest, WaitFollowsAWindowIntoAFrameItGotAfterAnEarlierHide)
+{
+    ShowWindow();
+    HideWindow();
+    ASSERT_FALSE(desktop.IsShown(window->winId()));
+
     SlowWindowManager manager(150ms);
     ShowWindow();
     const WId frame = desktop.TopLevelAncestor(window->winId());

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 #include <functional>
 #include <ostream>
 #include <string>
@@ -89,13 +92,65 @@ public:
     TemporaryFolder folder;
 };
 
-TEST_F(X11ClipboardTest, ClearTakesTheSelectionFromAnotherProgram)
+// Until the server's clock shows a later millisecond than it did on the call: a change
+// of the selection made after this is later than every earlier one.
+void LetTheServerClockTick(Display* display)
 {
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = PropertyChangeMask;
+    const Window window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, InputOnly,
+                                        CopyFromParent, CWEventMask, &attributes);
+    const Atom stamp = XInternAtom(display, "ORVINTA_TEST_STAMP", False);
+    auto now = [&] {
+        XChangeProperty(display, window, stamp, XA_STRING, 8, PropModeAppend, nullptr, 0);
+        XEvent event;
+        XWindowEvent(display, window, PropertyChangeMask, &event);
+        return event.xproperty.time;
+    };
+    for (const Time start = now(); now() == start;) {
+    }
+    XDestroyWindow(display, window);
+    XSync(display, False);
+}
+
+struct ClearCase {
+    std::string name;
+    std::function<void(X11ClipboardTest&)> before;  // what we did with the clipboard before
+    friend void PrintTo(const ClearCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ClearTest : public X11ClipboardTest, public ::testing::WithParamInterface<ClearCase> {};
+
+TEST_P(ClearTest, ClearTakesTheSelectionFromAnotherProgramThatTookItLater)
+{
+    GetParam().before(*this);
+    LetTheServerClockTick(desktop.Connection());
     desktop.OwnClipboard();
 
     clipboard.ClearClipboard();
 
     EXPECT_FALSE(desktop.ClipboardHasOwner());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clipboard, ClearTest,
+    ::testing::Values(ClearCase{"NothingBefore", [](X11ClipboardTest&) {}},
+                      ClearCase{"AfterAnOffer", [](X11ClipboardTest& test) { test.owner.Offer(Solid(qRgb(4, 5, 6))); }},
+                      ClearCase{"AfterAClear", [](X11ClipboardTest& test) { test.clipboard.ClearClipboard(); }}),
+    [](const ::testing::TestParamInfo<ClearCase>& info) { return info.param.name; });
+
+TEST_F(X11ClipboardTest, OfferTakesTheClipboardFromAnotherProgramThatTookItSinceTheClear)
+{
+    clipboard.ClearClipboard();
+    LetTheServerClockTick(desktop.Connection());
+    desktop.OwnClipboard();
+    const unsigned long other = desktop.ClipboardOwner();
+
+    const QImage ours = Solid(qRgb(7, 8, 9));
+    owner.Offer(ours);
+
+    EXPECT_NE(desktop.ClipboardOwner(), other);
+    EXPECT_EQ(clipboard.ReadClipboardBitmap(CF_BITMAP), ours);
 }
 
 // Our own selection is read without any encoding: the picture shares the offered pixels.
