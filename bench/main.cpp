@@ -17,13 +17,14 @@ namespace {
 
 using namespace orvinta::bench;
 
-// Fewer runs where one capture takes long.
+// Fewer runs where one capture takes long; no fewer than nine, as one slow write of the
+// disk can take a median of five with it.
 int DefaultRuns(const std::string& size)
 {
     int width = 0, height = 0;
     std::sscanf(size.c_str(), "%dx%d", &width, &height);
     const long pixels = static_cast<long>(width) * height;
-    return pixels <= 1920L * 1080 ? 15 : pixels <= 3840L * 2160 ? 9 : 5;
+    return pixels <= 1920L * 1080 ? 15 : 9;
 }
 
 bool IsSize(const std::string& text)
