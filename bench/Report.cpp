@@ -192,14 +192,14 @@ void PrintReport(std::ostream& out, const std::vector<ScreenResults>& screens)
     table.Row("one picture (width*height*4)", MedianMebibytes("memory", "picture"));
     table.Row("resident before the first capture", MedianMebibytes("memory", "before"));
     table.Row("resident after the first capture", MedianMebibytes("memory", "after first"));
+    table.Row("resident after the second capture", MedianMebibytes("memory", "after second"));
     table.Row("resident after the last capture", MedianMebibytes("memory", "after last"));
-    table.Row("growth per capture, first to last", [](const Results& r) {
-        const auto first = r.Median("memory", "after first");
+    table.Row("growth per capture, second to last", [](const Results& r) {
+        const auto second = r.Median("memory", "after second");
         const auto last = r.Median("memory", "after last");
-        if (!first || !last) return std::string("-");
         const double captures = r.Median("memory", "captures").value_or(0);
-        if (captures < 2) return std::string("-");
-        return Mebibytes((*last - *first) / (captures - 1));
+        if (!second || !last || captures < 3) return std::string("-");
+        return Mebibytes((*last - *second) / (captures - 2));
     });
     table.Row("peak resident (VmHWM)", MedianMebibytes("memory", "peak"));
     table.Row("peak above start, in pictures", [](const Results& r) {

@@ -107,6 +107,8 @@ public:
         for (int n = 1; n <= captures; ++n) {
             Capture(true);
             if (n == 1) Results::Emit(std::cout, "memory", "after first", static_cast<double>(ResidentBytes()));
+            // From the second on, the memory of a dropped picture is kept for the next one.
+            if (n == 2) Results::Emit(std::cout, "memory", "after second", static_cast<double>(ResidentBytes()));
         }
         Results::Emit(std::cout, "memory", "after last", static_cast<double>(ResidentBytes()));
         Results::Emit(std::cout, "memory", "peak", static_cast<double>(PeakResidentBytes()));
