@@ -224,35 +224,27 @@ TEST_F(WindowSyncTest, HiddenWindowIsUnmappedWhenTheWaitReturns)
     EXPECT_FALSE(desktop.IsShown(window->winId()));
 }
 
+// Also when the window was hidden once before it had a frame: the frame learnt at that
+// hide is not trusted after the window got another one.
 TEST_F(WindowSyncTest, WaitLastsUntilTheWindowManagerTookTheFrameDown)
 {
-    SlowWindowManager manager(150ms);
-    ShowWindow();
-    const WId frame = desktop.TopLevelAncestor(window->winId());
-    ASSERT_NE(frame, window->winId()) << "the window manager did not frame the window";
+    for (const bool hiddenBeforeTheManager : {false, true}) {
+        SCOPED_TRACE(hiddenBeforeTheManager ? "hidden before the window manager came" : "first hide");
+        if (hiddenBeforeTheManager) {
+            ShowWindow();
+            HideWindow();
+            ASSERT_FALSE(desktop.IsShown(window->winId()));
+        }
+        SlowWindowManager manager(150ms);
+        ShowWindow();
+        const WId frame = desktop.TopLevelAncestor(window->winId());
+        ASSERT_NE(frame, window->winId()) << "the window manager did not frame the window";
 
-    HideWindow();
+        HideWindow();
 
-    EXPECT_FALSE(desktop.IsShown(frame));
-    window.reset();
-}
-
-// The frame learnt at the first hide is not trusted after the window got another one.
-TEST_F(WindowSyncTest, WaitFollowsAWindowIntoAFrameItGotAfterAnEarlierHide)
-{
-    ShowWindow();
-    HideWindow();
-    ASSERT_FALSE(desktop.IsShown(window->winId()));
-
-    SlowWindowManager manager(150ms);
-    ShowWindow();
-    const WId frame = desktop.TopLevelAncestor(window->winId());
-    ASSERT_NE(frame, window->winId()) << "the window manager did not frame the window";
-
-    HideWindow();
-
-    EXPECT_FALSE(desktop.IsShown(frame));
-    window.reset();
+        EXPECT_FALSE(desktop.IsShown(frame));
+        window.reset();
+    }
 }
 
 // A redraw long after the unmap is waited for, and one that never ends does not keep
